@@ -1,0 +1,109 @@
+// The headless platform: a virtual clock, scripted keys, captured frames and an event log.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "media/platform/platform.h"
+
+namespace platform {
+
+class HeadlessPlatform : public Platform {
+ public:
+  // A scripted input event at a virtual time: a key going down or up, or the window's focus.
+  struct InputEvent {
+    uint32_t ms = 0;
+    enum Kind { kDown, kUp, kBlur, kFocus } kind = kDown;
+    int code = 0;
+  };
+
+  // A display that refreshes every 16 ms.
+  static constexpr uint32_t kRefreshMs = 16;
+
+  HeadlessPlatform();
+  ~HeadlessPlatform() override;
+
+  // ---- Set-up by drivers and tests ----
+  // Parses lines `MS down KEY`, `MS up KEY`, `MS blur`, `MS focus`; '#' starts a comment.
+  // Returns false and sets `error` on a malformed line.
+  bool ParseKeyScript(const std::string& text, std::string* error);
+  void AddInputEvent(const InputEvent& e);
+  void AddShot(uint32_t ms, const std::string& path);
+  bool OpenLog(const std::string& path);
+  void SetSeed(uint32_t seed) { seed_ = seed; }
+  // Makes the named start-up step fail: "video", "screen", "keyboard" or "audio".
+  void FailStep(const std::string& step) { failures_.push_back(step); }
+  // Called instead of ending the process (tests); must not return.
+  void SetExitHandler(std::function<void(int)> handler) { exitHandler_ = std::move(handler); }
+
+  // ---- Observation ----
+  uint32_t Now() const { return now_; }
+  uint32_t FramesPresented() const { return frames_; }
+  // The frame the display shows now (black before the first present).
+  const std::vector<uint16_t>& VisibleFrame() const { return visible_; }
+  int FrameWidth() const { return width_; }
+  int FrameHeight() const { return height_; }
+  bool ScreenIsOpen() const { return open_; }
+  const std::vector<std::string>& Events() const { return events_; }
+  // Logs `T stop`, writes pending shots and ends the process with status 0.
+  [[noreturn]] void Stop();
+
+  // Writes an RGB565 frame as an uncompressed bottom-up 24-bit BMP.
+  static bool WriteBmp(const std::string& path, const std::vector<uint16_t>& pixels, int width, int height);
+
+  // ---- Platform ----
+  bool VideoInit() override;
+  bool ScreenOpen(int width, int height, const char* titleUtf8) override;
+  void ScreenClose() override;
+  void VideoRelease() override;
+  bool PumpWindowEvents() override;
+  void Present(const uint16_t* pixels, int width, int height) override;
+  void WaitWhileInactive() override;
+  bool KeyboardInit() override;
+  bool KeyboardRead(uint8_t keys[256]) override;
+  bool AudioInit() override;
+  PlatformSound* AudioCreate(const AudioFormat& format, const uint8_t* data, size_t size) override;
+  void AudioPlay(int slot, PlatformSound* sound, bool loop) override;
+  void AudioFree(PlatformSound* sound) override;
+  void AudioChannels(int count) override;
+  void AudioEnd() override;
+  uint32_t Ticks() override { return now_; }
+  uint32_t SeedTicks() override { return seed_ ? *seed_ : now_; }
+  void Sleep(uint32_t ms) override { now_ += ms; }
+  bool Message(const char* captionUtf8, const char* textUtf8) override;
+  [[noreturn]] void Exit(int code) override;
+
+ private:
+  void Log(const std::string& line);
+  void ApplyInputUpTo(uint32_t ms);
+  void AdvanceToNextRefresh();
+  void WriteShotsBefore(uint32_t ms);
+  bool Fails(const char* step) const;
+
+  uint32_t now_ = 0;
+  std::optional<uint32_t> seed_;
+  std::vector<InputEvent> input_;  // sorted by time
+  size_t nextInput_ = 0;
+  uint8_t keys_[256] = {};
+  bool active_ = true;
+  bool open_ = false;
+  int width_ = 800;
+  int height_ = 600;
+  std::vector<uint16_t> visible_;
+  uint32_t frames_ = 0;
+  struct Shot {
+    uint32_t ms;
+    std::string path;
+  };
+  std::vector<Shot> shots_;
+  FILE* log_ = nullptr;
+  std::vector<std::string> events_;
+  std::vector<std::string> failures_;
+  std::function<void(int)> exitHandler_;
+};
+
+}  // namespace platform

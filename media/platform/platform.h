@@ -1,0 +1,72 @@
+// The seam below the runtime: everything that needs a real device, a clock or the desktop.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// The format record of a WAVE file's format chunk, as the sound loader read it.
+struct AudioFormat {
+  uint16_t formatTag = 0;
+  uint16_t channels = 0;
+  uint32_t samplesPerSec = 0;
+  uint32_t avgBytesPerSec = 0;
+  uint16_t blockAlign = 0;
+  uint16_t bitsPerSample = 0;
+};
+
+// One platform sound, already in the device's format.
+struct PlatformSound;
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // ---- Video ----
+  // Starts the video subsystem and creates the (hidden) window, once.
+  virtual bool VideoInit() = 0;
+  // Full screen over the whole desktop showing a width x height frame, pointer hidden.
+  virtual bool ScreenOpen(int width, int height, const char* titleUtf8) = 0;
+  // Leaves full screen, shows the pointer, hides the window. Harmless when not open.
+  virtual void ScreenClose() = 0;
+  // Closes the screen and shuts the video subsystem down.
+  virtual void VideoRelease() = 0;
+  // Handles pending window events; returns whether the window is active afterwards.
+  virtual bool PumpWindowEvents() = 0;
+  // Shows an RGB565 frame and waits for the display (paced at its refresh rate).
+  virtual void Present(const uint16_t* pixels, int width, int height) = 0;
+  // While inactive: waits up to one refresh period for window events instead of spinning.
+  virtual void WaitWhileInactive() = 0;
+
+  // ---- Keyboard ----
+  virtual bool KeyboardInit() = 0;
+  // Fills 256 bytes (bit 7 = down) by DirectInput scan code. False while not in the foreground.
+  virtual bool KeyboardRead(uint8_t keys[256]) = 0;
+
+  // ---- Audio ----
+  virtual bool AudioInit() = 0;
+  // Converts the samples to the device's format once. Null if the format cannot be converted.
+  virtual PlatformSound* AudioCreate(const AudioFormat& format, const uint8_t* data, size_t size) = 0;
+  // Starts `sound` on the channel of `slot` from its first sample; a busy channel is cut off.
+  virtual void AudioPlay(int slot, PlatformSound* sound, bool loop) = 0;
+  virtual void AudioFree(PlatformSound* sound) = 0;
+  // Makes sure at least `count` channels exist.
+  virtual void AudioChannels(int count) = 0;
+  virtual void AudioEnd() = 0;
+
+  // ---- Services ----
+  virtual uint32_t Ticks() = 0;
+  // The value that seeds the random generator at start-up: normally the tick count.
+  virtual uint32_t SeedTicks() { return Ticks(); }
+  virtual void Sleep(uint32_t ms) = 0;
+  // Shows a modal box with one OK button; returns false if no box could be shown.
+  virtual bool Message(const char* captionUtf8, const char* textUtf8) = 0;
+  [[noreturn]] virtual void Exit(int code) = 0;
+};
+
+// The platform in use. The program installs one before calling any runtime operation.
+Platform& Get();
+void Install(Platform* platform);
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+// The SDL2 platform: window and presentation, keyboard, audio device, clock and message boxes.
+#pragma once
+
+#include "media/platform/platform.h"
+
+namespace platform {
+
+class SdlPlatform : public Platform {
+ public:
+  SdlPlatform();
+  ~SdlPlatform() override;
+
+  bool VideoInit() override;
+  bool ScreenOpen(int width, int height, const char* titleUtf8) override;
+  void ScreenClose() override;
+  void VideoRelease() override;
+  bool PumpWindowEvents() override;
+  void Present(const uint16_t* pixels, int width, int height) override;
+  void WaitWhileInactive() override;
+
+  bool KeyboardInit() override;
+  bool KeyboardRead(uint8_t keys[256]) override;
+
+  bool AudioInit() override;
+  PlatformSound* AudioCreate(const AudioFormat& format, const uint8_t* data, size_t size) override;
+  void AudioPlay(int slot, PlatformSound* sound, bool loop) override;
+  void AudioFree(PlatformSound* sound) override;
+  void AudioChannels(int count) override;
+  void AudioEnd() override;
+
+  uint32_t Ticks() override;
+  void Sleep(uint32_t ms) override;
+  bool Message(const char* captionUtf8, const char* textUtf8) override;
+  [[noreturn]] void Exit(int code) override;
+
+  // Each part keeps its own state, defined in its own source file.
+  struct Video;
+  struct Audio;
+
+ private:
+  Video* video_;
+  Audio* audio_;
+};
+
+// The window's state, shared by video (which owns it) and input (which checks the focus).
+struct SDL_Window* SdlWindow(const SdlPlatform::Video* video);
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+// Runtime services: random numbers, number/text conversion, delays, message boxes, the program end.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "media/interface.h"
+#include "media/platform/platform.h"
+#include "media/text_encoding.h"
+
+namespace {
+
+struct RandomState {
+  uint32_t w[17][2] = {};
+  int p1 = 0;
+  int p2 = 10;
+};
+
+RandomState randomState;
+
+uint32_t Rotl(uint32_t v, int r) { return (v << r) | (v >> (32 - r)); }
+
+uint64_t RandomNext() {
+  RandomState& s = randomState;
+  const uint32_t a = s.w[s.p1][0];
+  const uint32_t b = s.w[s.p1][1];
+  s.w[s.p1][0] = Rotl(b, 27) + s.w[s.p2][1];
+  s.w[s.p1][1] = Rotl(a, 19) + s.w[s.p2][0];
+  const uint64_t r = (uint64_t{s.w[s.p1][1]} << 32) | s.w[s.p1][0];
+  s.p1 = s.p1 == 0 ? 16 : s.p1 - 1;
+  s.p2 = s.p2 == 0 ? 16 : s.p2 - 1;
+  return r;
+}
+
+}  // namespace
+
+void RandomSeed(uint32_t seed) {
+  uint32_t x = seed;
+  for (int i = 0; i < 34; ++i) {
+    x = x * 2891336453u + 1u;
+    randomState.w[i / 2][i % 2] = x;
+  }
+  randomState.p1 = 0;
+  randomState.p2 = 10;
+  for (int i = 0; i < 31; ++i) RandomNext();
+}
+
+void RandomInit() { RandomSeed(platform::Get().SeedTicks()); }
+
+int32_t RandomInt(int32_t max) {
+  const uint64_t r = RandomNext();
+  if (max < 0) return INT32_MIN;
+  const uint64_t n = uint64_t(uint32_t(max)) + 1;
+  // Bits 64 and up of the 96-bit product r * n.
+  const unsigned __int128 product = static_cast<unsigned __int128>(r) * n;
+  return static_cast<int32_t>(static_cast<uint64_t>(product >> 64));
+}
+
+std::string IntToText(int32_t value) { return std::to_string(value); }
+
+int32_t TextToInt(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && text.front() == '-') {
+    negative = true;
+    text.remove_prefix(1);
+  }
+  // Every character takes part, digit or not, as the saved files of old versions expect.
+  uint32_t value = 0;
+  for (char c : text) value = value * 10u + uint32_t(uint8_t(uint8_t(c) - 48u));
+  if (negative) value = 0u - value;
+  return static_cast<int32_t>(value);
+}
+
+void DelayMs(int32_t ms) {
+  if (ms > 0) platform::Get().Sleep(uint32_t(ms));
+}
+
+uint32_t TimerMs() { return platform::Get().Ticks(); }
+
+int32_t ShowMessage(const char* caption, const char* text, uint32_t /*flags*/) {
+  const std::string c = text_encoding::Cp1252ToUtf8(caption ? caption : "");
+  const std::string t = text_encoding::Cp1252ToUtf8(text ? text : "");
+  if (!platform::Get().Message(c.c_str(), t.c_str())) {
+    std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
+  }
+  return 1;
+}
+
+void ProgramEnd(int exitCode) {
+  SoundEnd();
+  ScreenRelease();
+  platform::Get().Exit(exitCode);
+  std::abort();  // a platform's Exit never comes back
+}

@@ -1,0 +1,102 @@
+// The game on the headless platform: virtual time, scripted keys, frame shots and an event log.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "game/game.h"
+#include "media/files.h"
+#include "media/platform/headless/headless_platform.h"
+
+namespace {
+
+[[noreturn]] void Usage(const char* why) {
+  std::fprintf(stderr,
+               "kolorundell-headless: %s\n"
+               "usage: kolorundell-headless [--dir DIR] [--seed N] [--keys FILE] [--until MS]\n"
+               "                            [--shot MS:FILE]... [--log FILE]\n",
+               why);
+  std::exit(2);
+}
+
+bool ParseUint(const std::string& s, uint32_t* out) {
+  if (s.empty() || s.size() > 10) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  const unsigned long long v = std::strtoull(s.c_str(), nullptr, 10);
+  if (v > 0xFFFFFFFFull) return false;
+  *out = uint32_t(v);
+  return true;
+}
+
+std::string BinaryFolder() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "./";
+  std::string s(path, size_t(n));
+  return s.substr(0, s.rfind('/') + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static platform::HeadlessPlatform headless;
+  std::string dir = BinaryFolder();
+  bool haveUntil = false;
+  uint32_t until = 0;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) Usage(("missing value after " + arg).c_str());
+      return argv[++i];
+    };
+    if (arg == "--dir") {
+      dir = value();
+    } else if (arg == "--seed") {
+      uint32_t seed;
+      if (!ParseUint(value(), &seed)) Usage("--seed takes a whole number");
+      headless.SetSeed(seed);
+    } else if (arg == "--keys") {
+      const std::string path = value();
+      std::ifstream in(path);
+      if (!in) Usage(("cannot read " + path).c_str());
+      std::stringstream text;
+      text << in.rdbuf();
+      std::string error;
+      if (!headless.ParseKeyScript(text.str(), &error)) Usage((path + ": " + error).c_str());
+    } else if (arg == "--until") {
+      if (!ParseUint(value(), &until)) Usage("--until takes virtual milliseconds");
+      haveUntil = true;
+    } else if (arg == "--shot") {
+      const std::string spec = value();
+      const size_t colon = spec.find(':');
+      uint32_t ms;
+      if (colon == std::string::npos || !ParseUint(spec.substr(0, colon), &ms) || colon + 1 == spec.size())
+        Usage("--shot takes MS:FILE");
+      headless.AddShot(ms, spec.substr(colon + 1));
+    } else if (arg == "--log") {
+      const std::string path = value();
+      if (!headless.OpenLog(path)) Usage(("cannot write " + path).c_str());
+    } else {
+      Usage(("unknown argument " + arg).c_str());
+    }
+  }
+
+  if (dir.empty()) dir = "./";
+  if (dir.back() != '/') dir += '/';
+  if (chdir(dir.c_str()) != 0) Usage(("cannot enter " + dir).c_str());
+  files::SetProgramFolder(dir);
+  platform::Install(&headless);
+
+  static Game game;
+  game.StartUp();
+  for (;;) {
+    if (haveUntil && headless.Now() >= until) headless.Stop();
+    if (!game.Pass()) break;
+  }
+  game.End();
+}

@@ -1,0 +1,123 @@
+// Line files: CR LF writing, the line reader's CR, LF, NUL and end-of-file rules, the file table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "media/files.h"
+#include "media/interface.h"
+#include "tests/support/test_runtime.h"
+
+namespace {
+
+class LineFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::FreshPlatform();
+    dir_ = test_support::TempDir();
+    files::SetProgramFolder(dir_);
+    FileInit();
+  }
+  void TearDown() override { files::Reset(); }
+
+  void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ + name, std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& name) {
+    std::ifstream in(dir_ + name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  std::string dir_;
+};
+
+TEST_F(LineFilesTest, ReaderRules) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;  // followed by empty lines for ever
+  } kCases[] = {
+      {"crlf and lf", "ab\r\ncd\n", {"ab", "cd"}},
+      {"bare cr skips the next byte", "ab\rcd", {"ab", "d"}},
+      {"nul ends a line", std::string("a\0b\n", 4), {"a", "b"}},
+      {"last line without an end", "12\r\n34", {"12", "34"}},
+      {"empty file", "", {}},
+      {"empty lines", "\r\n\n", {"", ""}},
+      {"cr at the very end", "x\r", {"x"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Put("f.txt", c.bytes);
+    ASSERT_NE(FileOpenRead(0, "f.txt"), 0);
+    for (const auto& line : c.lines) EXPECT_EQ(FileReadLine(), line);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(FileReadLine(), "");
+    FileClose(0);
+  }
+}
+
+TEST_F(LineFilesTest, WriteLineEndsEveryLineWithCrLf) {
+  ASSERT_NE(FileCreate(0, "w.txt"), 0);
+  FileWriteLine("");
+  FileWriteLine("5");
+  FileWriteLine("-2147483648");
+  FileClose(0);
+  EXPECT_EQ(Get("w.txt"), "\r\n5\r\n-2147483648\r\n");
+}
+
+TEST_F(LineFilesTest, LinesComeBackAsWritten) {
+  ASSERT_NE(FileCreate(3, "r.txt"), 0);
+  const std::vector<std::string> lines = {"425", "", "-1", "Vorg\xE4nge"};
+  for (const auto& l : lines) FileWriteLine(l);
+  FileClose(3);
+  ASSERT_NE(FileOpenRead(3, "r.txt"), 0);
+  for (const auto& l : lines) EXPECT_EQ(FileReadLine(), l);
+  FileClose(3);
+}
+
+TEST_F(LineFilesTest, CreateEmptiesAnExistingFile) {
+  Put("e.txt", "old content\r\n");
+  ASSERT_NE(FileCreate(0, "e.txt"), 0);
+  FileClose(0);
+  EXPECT_EQ(Get("e.txt"), "");
+}
+
+TEST_F(LineFilesTest, MissingFolderOrFileGivesZero) {
+  EXPECT_EQ(FileCreate(0, "nofolder/x.txt"), 0);
+  EXPECT_EQ(FileOpenRead(0, "missing.txt"), 0);
+  // Reading and writing without a file do nothing.
+  FileWriteLine("lost");
+  EXPECT_EQ(FileReadLine(), "");
+}
+
+TEST_F(LineFilesTest, NamesAreResolvedAgainstTheProgramFolder) {
+  std::filesystem::create_directories(dir_ + "IMG");
+  const auto before = std::filesystem::current_path();
+  ASSERT_NE(FileCreate(0, "IMG/k.txt"), 0);
+  FileWriteLine("1");
+  FileClose(0);
+  EXPECT_EQ(Get("IMG/k.txt"), "1\r\n");
+  EXPECT_EQ(std::filesystem::current_path(), before);
+}
+
+TEST_F(LineFilesTest, TableGrowsByTenBeyondTheFileNumber) {
+  EXPECT_EQ(files::TableSize(), 10);
+  ASSERT_NE(FileCreate(25, "g.txt"), 0);
+  EXPECT_EQ(files::TableSize(), 35);
+  FileClose(25);
+  EXPECT_EQ(files::TableSize(), 35);
+}
+
+TEST_F(LineFilesTest, ClosedFileReadsEmpty) {
+  Put("c.txt", "1\r\n2\r\n");
+  ASSERT_NE(FileOpenRead(0, "c.txt"), 0);
+  EXPECT_EQ(FileReadLine(), "1");
+  FileClose(0);
+  EXPECT_EQ(FileReadLine(), "");
+  FileClose(0);  // closing twice is harmless
+  FileClose(99);
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// The main program: start-up and its failures, the keys of a pass, the end with its farewell box.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "game/game.h"
+#include "media/files.h"
+#include "media/interface.h"
+#include "tests/support/headless_run.h"
+#include "tests/support/test_runtime.h"
+
+namespace {
+
+using platform::HeadlessPlatform;
+using test_support::ProgramEnded;
+
+constexpr int kSpace = 57, kLeft = 203, kRight = 205, kUp = 200, kDown = 208, kEsc = 1;
+
+// A started game past its first pass (the first level's scramble), on a fresh headless platform.
+class MainProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform_ = &test_support::FreshPlatform();
+    platform_->SetSeed(7);
+    const std::string dir = test_support::FreshProgramDir();
+    files::SetProgramFolder(dir);
+    std::filesystem::current_path(dir);
+    game_.StartUp();
+    ASSERT_TRUE(game_.Pass());
+    ASSERT_EQ(game_.state.level, 1);
+  }
+  void TearDown() override { std::filesystem::current_path(test_support::BinaryDir()); }
+
+  void Hold(int code) { platform_->AddInputEvent({platform_->Now(), HeadlessPlatform::InputEvent::kDown, code}); }
+  void Release(int code) { platform_->AddInputEvent({platform_->Now(), HeadlessPlatform::InputEvent::kUp, code}); }
+  int Sounds(int n) const {
+    int count = 0;
+    for (const auto& e : platform_->Events())
+      if (e.ends_with(" sound " + std::to_string(n))) ++count;
+    return count;
+  }
+
+  HeadlessPlatform* platform_ = nullptr;
+  Game game_;
+};
+
+TEST_F(MainProgramTest, ArrowHeldAtThePollMovesTheSelectionAfter200Ms) {
+  const struct {
+    int32_t from;
+    int key;
+    int32_t to;
+  } kMoves[] = {{5, kRight, 2}, {2, kRight, 2}, {2, kDown, 3}, {3, kUp, 5}, {5, kLeft, 4}, {4, kUp, 1}};
+  for (const auto& m : kMoves) {
+    game_.state.selectedWheel = m.from;
+    Hold(m.key);
+    const uint32_t before = platform_->Now();
+    ASSERT_TRUE(game_.Pass());
+    Release(m.key);
+    EXPECT_EQ(game_.state.selectedWheel, m.to) << m.from << " key " << m.key;
+    // One flip (at most one 16 ms refresh) plus the arrow's pause.
+    const uint32_t spent = platform_->Now() - before;
+    EXPECT_GE(spent, 200u);
+    EXPECT_LE(spent, 216u);
+  }
+}
+
+TEST_F(MainProgramTest, ArrowsOfOnePassActInOrder) {
+  // Left selects 4, then Right on 4 selects the centre again, after two pauses.
+  game_.state.selectedWheel = 5;
+  Hold(kLeft);
+  Hold(kRight);
+  const uint32_t before = platform_->Now();
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.state.selectedWheel, 5);
+  EXPECT_GE(platform_->Now() - before, 400u);
+}
+
+TEST_F(MainProgramTest, SpaceOnTheCentreTurnsIt) {
+  const Board before = game_.state.board;
+  game_.state.selectedWheel = 5;
+  const int soundsBefore = Sounds(1);
+  Hold(kSpace);
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.state.board[2][4], before[1][3]);
+  EXPECT_EQ(game_.state.board[3][1], before[2][4]);
+  EXPECT_EQ(game_.state.board[4][2], before[3][1]);
+  EXPECT_EQ(game_.state.board[1][3], before[4][2]);
+  EXPECT_EQ(Sounds(1), soundsBefore + 1);
+  EXPECT_EQ(game_.state.turnStep, 0);
+}
+
+TEST_F(MainProgramTest, SpaceOnAnOuterWheelStartsItsAnimation) {
+  game_.state.selectedWheel = 3;
+  Hold(kSpace);
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.state.turnStep, 3);
+}
+
+TEST_F(MainProgramTest, EscEndsTheLoopAfterTheOtherKeys) {
+  game_.state.selectedWheel = 5;
+  Hold(kDown);
+  Hold(kEsc);
+  EXPECT_FALSE(game_.Pass());
+  EXPECT_EQ(game_.state.selectedWheel, 3);
+}
+
+TEST(MainProgramEndTest, FarewellAfterLeavingFullScreenThenExitZero) {
+  auto& p = test_support::FreshPlatform();
+  const std::string dir = test_support::FreshProgramDir();
+  files::SetProgramFolder(dir);
+  Game g;
+  g.StartUp();
+  EXPECT_TRUE(p.ScreenIsOpen());
+  try {
+    g.End();
+  } catch (const ProgramEnded& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+  EXPECT_FALSE(p.ScreenIsOpen());
+  ASSERT_GE(p.Events().size(), 2u);
+  const std::string message = p.Events()[p.Events().size() - 2];
+  EXPECT_NE(message.find("message \"Kolorundell V1.5    "), std::string::npos) << message;
+  EXPECT_NE(message.find("\"Und nicht vergessen meine Homepage zu besuchen unter "), std::string::npos);
+  EXPECT_TRUE(p.Events().back().ends_with("end 0"));
+}
+
+TEST(MainProgramStartUpTest, FailuresShowTheirMessageAndExitOne) {
+  const struct {
+    const char* step;
+    const char* text;
+  } kCases[] = {{"video", "DirectX 7 Fehler!"},
+                {"keyboard", "DirectX 7 Fehler!"},
+                {"audio", "DirectX 7 Fehler!"},
+                {"screen", "Es konnte kein Bildschirm aufgebaut werden"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.step);
+    auto& p = test_support::FreshPlatform();
+    p.FailStep(c.step);
+    Game g;
+    int code = -1;
+    try {
+      g.StartUp();
+    } catch (const ProgramEnded& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(code, 1);
+    ASSERT_EQ(p.Events().size(), 2u);
+    EXPECT_EQ(p.Events()[0], std::string("0 message \"Error\" \"") + c.text + "\"");
+    EXPECT_FALSE(p.ScreenIsOpen());
+  }
+}
+
+TEST(HeadlessDriverTest, EscGivesTheFarewellAndEndZero) {
+  test_support::HeadlessRun run;
+  run.keys = "1000 down Esc\n1100 up Esc\n";
+  const auto r = test_support::RunHeadless(run);
+  EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+  ASSERT_EQ(r.Count("message"), 1u);
+  EXPECT_EQ(r.Of("message")[0].rest.rfind("\"Kolorundell V1.5    ", 0), 0u);
+  ASSERT_FALSE(r.events.empty());
+  EXPECT_EQ(r.events.back().kind, "end");
+  EXPECT_EQ(r.events.back().rest, "0");
+  // The box comes after the last frame, and the end after the box.
+  EXPECT_EQ(r.events[r.events.size() - 2].kind, "message");
+}
+
+TEST(HeadlessDriverTest, EscTappedDuringABlockingSequenceIsLost) {
+  // The first pass scrambles level 0 with an 800 ms progress screen; a tap inside it is never polled.
+  test_support::HeadlessRun run;
+  run.keys = "100 down Esc\n300 up Esc\n";
+  run.untilMs = 3000;
+  const auto r = test_support::RunHeadless(run);
+  EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+  EXPECT_EQ(r.Count("message"), 0u);
+  ASSERT_FALSE(r.events.empty());
+  EXPECT_EQ(r.events.back().kind, "stop");
+}
+
+TEST(HeadlessDriverTest, SaveAndEscTogetherSaveThenEnd) {
+  test_support::HeadlessRun run;
+  run.keys = "1000 down S\n1000 down Esc\n";
+  const auto r = test_support::RunHeadless(run);
+  EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+  EXPECT_TRUE(std::filesystem::exists(r.dir + "IMG/Kolorundell.txt"));
+  // The save's 21 turn sounds come between the last frame and the farewell box.
+  size_t lastFlip = 0, message = 0;
+  for (size_t i = 0; i < r.events.size(); ++i) {
+    if (r.events[i].kind == "flip") lastFlip = i;
+    if (r.events[i].kind == "message") message = i;
+  }
+  int sounds = 0;
+  for (size_t i = lastFlip; i < message; ++i) sounds += r.events[i].kind == "sound" && r.events[i].rest == "1";
+  EXPECT_EQ(sounds, 21);
+}
+
+TEST(HeadlessDriverTest, RejectsMalformedKeyScripts) {
+  test_support::HeadlessRun run;
+  run.keys = "100 press Space\n";
+  const auto r = test_support::RunHeadless(run);
+  EXPECT_EQ(r.exitStatus, 2);
+  EXPECT_NE(r.stderrText.find("line 1"), std::string::npos) << r.stderrText;
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Runtime services: the random generator, number/text conversion, delays and the program end.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <set>
+
+#include "media/interface.h"
+#include "tests/support/test_runtime.h"
+
+namespace {
+
+TEST(RandomTest, KnownSequenceAfterSeed) {
+  RandomSeed(12345);
+  EXPECT_EQ(RandomInt(255), 71);
+  EXPECT_EQ(RandomInt(255), 181);
+  EXPECT_EQ(RandomInt(4), 3);
+  EXPECT_EQ(RandomInt(3), 1);
+  EXPECT_EQ(RandomInt(0), 0);
+}
+
+TEST(RandomTest, EveryCallAdvancesTheGeneratorByOneStep) {
+  // A call with max 0 or a negative max still consumes a step.
+  RandomSeed(777);
+  RandomInt(0);
+  RandomInt(-1);
+  const int32_t third = RandomInt(1000000);
+  RandomSeed(777);
+  RandomInt(1000000);
+  RandomInt(1000000);
+  EXPECT_EQ(RandomInt(1000000), third);
+}
+
+TEST(RandomTest, NegativeMaxGivesTheSmallestInteger) {
+  RandomSeed(1);
+  EXPECT_EQ(RandomInt(-1), INT32_MIN);
+  EXPECT_EQ(RandomInt(INT32_MIN), INT32_MIN);
+}
+
+TEST(RandomTest, CoversTheWholeRangeAndNoMore) {
+  RandomSeed(4242);
+  std::set<int32_t> wheel, colour;
+  for (int i = 0; i < 5000; ++i) {
+    const int32_t w = RandomInt(4);
+    const int32_t c = RandomInt(255);
+    ASSERT_GE(w, 0);
+    ASSERT_LE(w, 4);
+    ASSERT_GE(c, 0);
+    ASSERT_LE(c, 255);
+    wheel.insert(w);
+    colour.insert(c);
+  }
+  EXPECT_EQ(wheel.size(), 5u);
+  EXPECT_EQ(colour.size(), 256u);
+  const int32_t big = RandomInt(INT32_MAX);
+  EXPECT_GE(big, 0);
+}
+
+TEST(RandomTest, RandomInitSeedsFromTheClock) {
+  auto& p = test_support::FreshPlatform();
+  p.Sleep(12345);
+  RandomInit();
+  const int32_t fromClock = RandomInt(255);
+  RandomSeed(12345);
+  EXPECT_EQ(fromClock, RandomInt(255));
+}
+
+TEST(IntToTextTest, Cases) {
+  const struct {
+    int32_t value;
+    const char* text;
+  } kCases[] = {{0, "0"}, {425, "425"}, {-7, "-7"}, {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
+  for (const auto& c : kCases) EXPECT_EQ(IntToText(c.value), c.text) << c.value;
+}
+
+TEST(TextToIntTest, EveryCharacterTakesPart) {
+  const struct {
+    const char* text;
+    int32_t value;
+  } kCases[] = {{"123", 123},  {"-45", -45},   {"007", 7},           {"", 0},
+                {"-", 0},      {"1a", 59},     {"12 ", 360},         {"+7", 2517},
+                {"9999999999", 1410065407},    {"-2147483648", INT32_MIN},
+                {"2147483647", INT32_MAX},     {"4294967296", 0}};
+  for (const auto& c : kCases) EXPECT_EQ(TextToInt(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(TextToIntTest, GivesBackEveryValueIntToTextWrites) {
+  for (int32_t v : {0, 1, -1, 425, -2147483647, INT32_MIN, INT32_MAX, 1000000})
+    EXPECT_EQ(TextToInt(IntToText(v)), v);
+}
+
+TEST(DelayTest, WaitsOnThePlatformClock) {
+  auto& p = test_support::FreshPlatform();
+  DelayMs(40);
+  DelayMs(0);
+  DelayMs(-5);
+  EXPECT_EQ(p.Now(), 40u);
+  EXPECT_EQ(TimerMs(), 40u);
+}
+
+TEST(ShowMessageTest, ConvertsTheTextsToUtf8) {
+  auto& p = test_support::FreshPlatform();
+  EXPECT_EQ(ShowMessage("Fehler", "Vorg\xE4nge \xB4S\xB4 \x80", 0), 1);
+  ASSERT_EQ(p.Events().size(), 1u);
+  EXPECT_EQ(p.Events()[0], "0 message \"Fehler\" \"Vorg\xC3\xA4nge \xC2\xB4S\xC2\xB4 \xE2\x82\xAC\"");
+}
+
+TEST(ProgramEndTest, EndsWithTheGivenCode) {
+  auto& p = test_support::FreshPlatform();
+  try {
+    ProgramEnd(0);
+    FAIL() << "ProgramEnd returned";
+  } catch (const test_support::ProgramEnded& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+  EXPECT_EQ(p.Events().back(), "0 end 0");
+}
+
+}  // namespace

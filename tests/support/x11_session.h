@@ -1,0 +1,78 @@
+// Test support: a private virtual X server, key presses sent to it, screenshots of it, and child programs.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+};
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;  // top row first
+  Rgb At(int x, int y) const;
+};
+
+// Whether the programs an X session needs (Xvfb, xdotool, ImageMagick's import, xwininfo) are installed.
+bool X11ToolsAvailable();
+
+class XServer {
+ public:
+  XServer() = default;
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  ~XServer();
+
+  // Starts Xvfb on a free display with one screen of that size; false if it does not come up.
+  bool Start(int width, int height, int depth);
+  void Stop();
+  const std::string& Display() const { return display_; }
+
+  // Runs a shell command with DISPLAY set to this server; returns its exit status.
+  int Run(const std::string& command) const;
+  // Runs a shell command with DISPLAY set and returns its standard output.
+  std::string Output(const std::string& command) const;
+  // Holds a key (an xdotool key name) for `holdMs`, as a person presses it.
+  void Press(const std::string& key, int holdMs = 100) const;
+  bool Screenshot(Image* out) const;
+  // Names of the top-level windows (from xwininfo -root -children) that are mapped.
+  std::vector<std::string> MappedWindowNames() const;
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// A child program with its own environment and working folder.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess();
+
+  // `env` entries are NAME=VALUE added to (or, with an empty value after '=', removed from) the environment.
+  bool Start(const std::string& program, const std::string& workDir, const std::vector<std::string>& env,
+             const std::string& stderrPath);
+  bool Running();
+  // Waits up to timeoutMs; returns the exit status, or -1 if it did not end (or ended by a signal).
+  int Wait(int timeoutMs);
+  void Kill();
+  pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+// Sleeps in real time: only for tests of the real game in a real X server.
+void RealSleepMs(int ms);
+
+}  // namespace test_support

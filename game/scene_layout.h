@@ -1,0 +1,32 @@
+// The playing screen's layout and drawing pieces that the scene and the animations share.
+#pragma once
+
+#include <cstdint>
+
+#include "game/game_state.h"
+
+namespace scene_layout {
+
+// Positions derived from the hub table may come from a loaded file with any 32-bit values; they are
+// computed in 64 bits and kept within this range, which lies far off the screen yet leaves room for
+// the runtime to add a sprite's or a line's extent without overflowing.
+constexpr int64_t kPositionLimit = int64_t(1) << 30;
+int32_t Position(int64_t value);
+
+// The hub point of `wheel`, or false when the wheel names no entry of the hub table.
+bool HubPoint(const GameState& state, int32_t wheel, int64_t* hx, int64_t* hy);
+
+// Front colour from three draws: blue, then green, then red.
+void SetRandomFrontColour();
+void DrawLevelLine(int32_t level);
+void DrawCreditLines();
+void DrawControlLines();
+// Sprites 1 to 4 on the four outer hub squares, placed from the layout centre.
+void DrawHubSprites(const GameState& state);
+// The outer cells at their layout positions in the drawing order; `skipCentreCells` leaves out the
+// four cells that form the centre wheel, `onlyVisible` the wheels whose wheelVisible entry is not 1.
+void DrawCells(const GameState& state, bool onlyVisible, bool skipCentreCells);
+// Four tiles on their diagonal paths at offset `d` around the hub point: top, right, bottom, left.
+void DrawMovingTiles(int64_t hx, int64_t hy, int32_t d, const int32_t colours[4]);
+
+}  // namespace scene_layout

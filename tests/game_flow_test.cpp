@@ -1,0 +1,483 @@
+// Whole-game flows on virtual time: outer and centre turns with their key interplay, levels and scrambles.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/board_rules.h"
+#include "game/game.h"
+#include "game/scene_layout.h"
+#include "media/files.h"
+#include "media/interface.h"
+#include "tests/support/headless_run.h"
+#include "tests/support/test_runtime.h"
+
+namespace {
+
+using platform::HeadlessPlatform;
+
+constexpr int kSpace = 57, kRight = 205, kDown = 208;
+
+// An event of the platform's log, "MS KIND REST", taken apart.
+struct Event {
+  uint32_t ms;
+  std::string kind, rest;
+};
+
+Event Parse(const std::string& line) {
+  Event e{};
+  const size_t a = line.find(' ');
+  const size_t b = line.find(' ', a + 1);
+  e.ms = uint32_t(std::stoul(line.substr(0, a)));
+  e.kind = line.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
+  if (b != std::string::npos) e.rest = line.substr(b + 1);
+  return e;
+}
+
+// A board on which no wheel holds one colour, so every turn visibly moves tiles.
+Board MixedBoard() {
+  Board b{};
+  const int32_t rows[5][4] = {{1, 2, 3, 4}, {2, 3, 4, 1}, {3, 4, 1, 2}, {4, 1, 2, 3}, {1, 2, 3, 4}};
+  for (int w = 1; w <= 5; ++w)
+    for (int c = 1; c <= 4; ++c) b[w][c] = rows[w - 1][c - 1];
+  return b;
+}
+
+Board SolvedBoard() { return board_rules::InitialState().board; }
+
+// A fresh platform and a started game that has not run a pass yet.
+platform::HeadlessPlatform& StartFresh(Game& game, uint32_t seed = 1) {
+  auto& p = test_support::FreshPlatform();
+  p.SetSeed(seed);
+  const std::string dir = test_support::FreshProgramDir();
+  files::SetProgramFolder(dir);
+  // Images and sounds load from the current folder.
+  std::filesystem::current_path(dir);
+  game.StartUp();
+  std::filesystem::current_path(test_support::BinaryDir());
+  return p;
+}
+
+// A started game past its first pass (the first level's scramble), on a fresh headless platform.
+class GameFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform_ = &test_support::FreshPlatform();
+    platform_->SetSeed(11);
+    const std::string dir = test_support::FreshProgramDir();
+    files::SetProgramFolder(dir);
+    std::filesystem::current_path(dir);
+    game_.StartUp();
+    ASSERT_TRUE(game_.Pass());
+    ASSERT_EQ(game_.state.level, 1);
+  }
+  void TearDown() override { std::filesystem::current_path(test_support::BinaryDir()); }
+
+  void Hold(int code) { platform_->AddInputEvent({platform_->Now(), HeadlessPlatform::InputEvent::kDown, code}); }
+  void Release(int code) { platform_->AddInputEvent({platform_->Now(), HeadlessPlatform::InputEvent::kUp, code}); }
+  // One pass with `code` down at its poll.
+  void PassWith(int code) {
+    Hold(code);
+    ASSERT_TRUE(game_.Pass());
+    Release(code);
+  }
+  size_t Mark() const { return platform_->Events().size(); }
+  // Events logged since `mark`, optionally only those of one kind and rest.
+  std::vector<Event> Since(size_t mark, const std::string& kind = "", const std::string& rest = "") const {
+    std::vector<Event> out;
+    const auto& all = platform_->Events();
+    for (size_t i = mark; i < all.size(); ++i) {
+      Event e = Parse(all[i]);
+      if ((kind.empty() || e.kind == kind) && (rest.empty() || e.rest == rest)) out.push_back(e);
+    }
+    return out;
+  }
+  // Passes without keys until the outer animation is idle; returns how many ran.
+  int RunOuterAnimationOut() {
+    int passes = 0;
+    while (game_.state.turnStep != 0 && passes < 100) {
+      EXPECT_TRUE(game_.Pass());
+      ++passes;
+    }
+    return passes;
+  }
+
+  HeadlessPlatform* platform_ = nullptr;
+  Game game_;
+};
+
+TEST_F(GameFlowTest, OuterTurnRuns24FramesAndTurnsWithItsSoundAtTheEnd) {
+  game_.state.board = MixedBoard();
+  game_.state.selectedWheel = 2;
+  const Board before = game_.state.board;
+  const size_t mark = Mark();
+
+  PassWith(kSpace);
+  std::vector<int32_t> steps{game_.state.turnStep};
+  EXPECT_EQ(game_.state.wheelVisible[2], 0);
+  while (game_.state.turnStep != 0 && steps.size() < 100) {
+    EXPECT_EQ(game_.state.board, before) << "the cells move only at the end";
+    EXPECT_TRUE(Since(mark, "sound", "1").empty());
+    const size_t passMark = Mark();
+    ASSERT_TRUE(game_.Pass());
+    // The step's 20 ms come after the pass's one flip.
+    const auto flips = Since(passMark, "flip");
+    ASSERT_EQ(flips.size(), 1u);
+    EXPECT_EQ(platform_->Now() - flips[0].ms, 20u);
+    steps.push_back(game_.state.turnStep);
+  }
+
+  std::vector<int32_t> expected;
+  for (int32_t d = 3; d <= 47; d += 2) expected.push_back(d);
+  expected.push_back(0);
+  EXPECT_EQ(steps, expected);  // 24 steps: offsets 3 to 49, the last one ends the animation
+  EXPECT_EQ(Since(mark, "flip").size(), 24u);
+  EXPECT_EQ(Since(mark, "sound", "1").size(), 1u);
+  // The sound comes with the last step, after that pass's flip.
+  EXPECT_EQ(Parse(platform_->Events().back()).kind, "sound");
+
+  Board turned = before;
+  board_rules::RotateRow(turned, 2);
+  EXPECT_EQ(game_.state.board, turned);
+  for (int w = 1; w <= 4; ++w) EXPECT_EQ(game_.state.wheelVisible[w], 1) << w;
+
+  // The next pass presents the last moving frame and composes the turned board; nothing more happens.
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.state.board, turned);
+  EXPECT_EQ(Since(mark, "sound", "1").size(), 1u);
+}
+
+TEST_F(GameFlowTest, SpaceAgainDuringTheAnimationRestartsItAndGivesOneTurn) {
+  game_.state.board = MixedBoard();
+  game_.state.selectedWheel = 1;
+  const Board before = game_.state.board;
+  const size_t mark = Mark();
+
+  PassWith(kSpace);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.state.turnStep, 9);
+  PassWith(kSpace);  // the regular step draws 11, then Space starts again at 3
+  EXPECT_EQ(game_.state.turnStep, 3);
+  EXPECT_EQ(RunOuterAnimationOut(), 23);
+
+  Board turned = before;
+  board_rules::RotateRow(turned, 1);
+  EXPECT_EQ(game_.state.board, turned);
+  EXPECT_EQ(Since(mark, "sound", "1").size(), 1u);
+}
+
+TEST_F(GameFlowTest, SelectionMovedDuringTheAnimationTakesItAlong) {
+  game_.state.board = MixedBoard();
+  game_.state.selectedWheel = 1;
+  const Board before = game_.state.board;
+
+  PassWith(kSpace);
+  PassWith(kRight);  // step at 5 on wheel 1, then the selection moves to wheel 2
+  EXPECT_EQ(game_.state.selectedWheel, 2);
+  EXPECT_EQ(game_.state.turnStep, 5);
+  int passes = 0;
+  while (game_.state.turnStep != 0 && passes < 100) {
+    ASSERT_TRUE(game_.Pass());
+    ++passes;
+    if (game_.state.turnStep != 0) {
+      EXPECT_EQ(game_.state.wheelVisible[1], 0) << "the wheel left behind stays hidden";
+      EXPECT_EQ(game_.state.wheelVisible[2], 0);
+      EXPECT_EQ(game_.state.wheelVisible[3], 1);
+      EXPECT_EQ(game_.state.wheelVisible[4], 1);
+    }
+  }
+  EXPECT_EQ(passes, 22);  // 7 to 49 continue at the current offset
+
+  Board turned = before;
+  board_rules::RotateRow(turned, 2);
+  EXPECT_EQ(game_.state.board, turned);
+  for (int w = 1; w <= 4; ++w) EXPECT_EQ(game_.state.wheelVisible[w], 1) << w;
+}
+
+TEST_F(GameFlowTest, SelectionMovedToTheCentreTurnsRowFiveAndSpaceTurnsTheCentreAtOnce) {
+  game_.state.board = MixedBoard();
+  game_.state.selectedWheel = 1;
+  const Board before = game_.state.board;
+  const size_t mark = Mark();
+
+  PassWith(kSpace);
+  PassWith(kDown);  // wheel 1 to the centre
+  EXPECT_EQ(game_.state.selectedWheel, 5);
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.state.wheelVisible[1], 0);
+  for (int w = 2; w <= 4; ++w) EXPECT_EQ(game_.state.wheelVisible[w], 1) << w;
+
+  // Space on the centre meanwhile: the blocking centre turn, and the outer animation goes on.
+  const int32_t stepBefore = game_.state.turnStep;
+  const size_t spaceMark = Mark();
+  PassWith(kSpace);
+  EXPECT_EQ(Since(spaceMark, "flip").size(), 26u);  // the pass's own flip and 25 centre frames
+  EXPECT_EQ(Since(spaceMark, "sound", "1").size(), 1u);
+  EXPECT_EQ(game_.state.turnStep, stepBefore + 2);
+  Board expected = before;
+  board_rules::RotateCentre(expected);
+  EXPECT_EQ(game_.state.board, expected);
+
+  RunOuterAnimationOut();
+  board_rules::RotateRow(expected, 5);
+  EXPECT_EQ(game_.state.board, expected) << "row 5 turns, the puzzle cells do not";
+  EXPECT_EQ(game_.state.board[5][1], before[5][4]);
+  EXPECT_EQ(Since(mark, "sound", "1").size(), 2u);
+  for (int w = 1; w <= 4; ++w) EXPECT_EQ(game_.state.wheelVisible[w], 1) << w;
+}
+
+TEST_F(GameFlowTest, CentreTurnTakes25FramesOf20MsAndLeavesABackgroundFrame) {
+  game_.state.selectedWheel = 5;
+  const size_t mark = Mark();
+  PassWith(kSpace);
+  const auto flips = Since(mark, "flip");
+  ASSERT_EQ(flips.size(), 26u);
+  for (size_t i = 1; i < flips.size(); ++i) EXPECT_GE(flips[i].ms - flips[i - 1].ms, 20u) << i;
+  // The turn follows the animation: its sound is logged after the last centre frame.
+  EXPECT_EQ(Parse(platform_->Events().back()).kind, "sound");
+}
+
+// How a level ends: the pass in which the solved count is seen for the second time.
+TEST_F(GameFlowTest, LevelSolvedByACentreTurnEndsOnTheSecondSolvedPass) {
+  Board oneTurnAway = SolvedBoard();
+  for (int i = 0; i < 3; ++i) board_rules::RotateCentre(oneTurnAway);
+  game_.state.board = oneTurnAway;
+  game_.state.selectedWheel = 5;
+
+  PassWith(kSpace);
+  EXPECT_EQ(game_.state.solvedCount, 16);
+  EXPECT_EQ(game_.state.solvedFrames, 0);  // the turn came after this pass's check
+
+  size_t mark = Mark();
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.state.solvedFrames, 1);
+  EXPECT_TRUE(Since(mark, "sound", "2").empty());
+  EXPECT_EQ(game_.state.level, 1);
+
+  mark = Mark();
+  ASSERT_TRUE(game_.Pass());
+  const auto solved = Since(mark, "sound", "2");
+  ASSERT_EQ(solved.size(), 1u);
+  EXPECT_EQ(game_.state.level, 2);
+  // The frame stays for 2 s, then the two progress screens of level 1's successor.
+  const auto flips = Since(mark, "flip");
+  ASSERT_EQ(flips.size(), 5u);
+  EXPECT_GE(flips[1].ms - solved[0].ms, 2000u);
+  EXPECT_EQ(Since(mark, "sound", "1").size(), 2u);
+}
+
+TEST_F(GameFlowTest, LevelSolvedByAnOuterTurnCountsItsOwnPassFirst) {
+  // Solved cells with a stale count, as a load leaves them: the turn's recount finds 16.
+  game_.state.board = SolvedBoard();
+  game_.state.solvedCount = 0;
+  game_.state.selectedWheel = 3;
+  PassWith(kSpace);
+  while (game_.state.turnStep != 0) {
+    ASSERT_TRUE(game_.Pass());
+    if (game_.state.turnStep != 0) {
+      EXPECT_EQ(game_.state.solvedFrames, 0);
+    }
+  }
+  // The last step ran before the check of its own pass.
+  EXPECT_EQ(game_.state.solvedFrames, 1);
+  EXPECT_EQ(game_.state.level, 1);
+
+  const size_t mark = Mark();
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(Since(mark, "sound", "2").size(), 1u);
+  EXPECT_EQ(game_.state.level, 2);
+}
+
+TEST_F(GameFlowTest, ScrambleThatLeavesTheBoardSolvedCannotEndTheLevel) {
+  // Just after a level ended: count still 16, the new level's scramble left the board solved.
+  game_.state.board = SolvedBoard();
+  game_.state.solvedCount = 16;
+  game_.state.solvedFrames = 2;
+  game_.state.selectedWheel = 5;
+  const int32_t level = game_.state.level;
+  const size_t mark = Mark();
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.state.solvedFrames, 3);  // stops counting at 3
+  EXPECT_EQ(game_.state.level, level);
+  EXPECT_TRUE(Since(mark, "sound", "2").empty());
+
+  PassWith(kSpace);  // unsolves: the next check clears both counts
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.state.solvedCount, 0);
+  EXPECT_EQ(game_.state.solvedFrames, 0);
+  for (int i = 0; i < 3; ++i) PassWith(kSpace);  // solved again
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_TRUE(Since(mark, "sound", "2").empty());
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(Since(mark, "sound", "2").size(), 1u);
+  EXPECT_EQ(game_.state.level, level + 1);
+}
+
+TEST_F(GameFlowTest, ScrambleOfLevelNShowsNPlusOneProgressScreensAndTurns) {
+  for (int32_t n : {0, 1, 4, 9}) {
+    SCOPED_TRACE(n);
+    game_.state.level = n;
+    const size_t mark = Mark();
+    game_.ScrambleLevel();
+    EXPECT_EQ(game_.state.level, n + 1);
+    EXPECT_EQ(game_.state.scrambleStep, n + 1);
+    const auto flips = Since(mark, "flip");
+    const auto turns = Since(mark, "sound", "1");
+    ASSERT_EQ(flips.size(), size_t(2 * (n + 1)));  // each screen: the flip before it and its own
+    ASSERT_EQ(turns.size(), size_t(n + 1));
+    for (int k = 0; k <= n; ++k) {
+      // Turn, then the screen, which stays 800 ms before the next turn.
+      EXPECT_LE(turns[size_t(k)].ms, flips[size_t(2 * k)].ms);
+      const uint32_t shownUntil = k < n ? turns[size_t(k) + 1].ms : platform_->Now();
+      EXPECT_EQ(shownUntil - flips[size_t(2 * k + 1)].ms, 800u);
+    }
+    EXPECT_TRUE(Since(mark, "sound", "2").empty());
+  }
+}
+
+TEST(FirstPassTest, ShowsTheSolvedBoardAtLevelZeroThenScramblesOneCentreTurn) {
+  Game game;
+  auto& p = StartFresh(game, 4);
+  EXPECT_EQ(game.state.board, SolvedBoard());
+  EXPECT_EQ(game.state.level, 0);
+  const size_t mark = p.Events().size();
+  ASSERT_TRUE(game.Pass());
+
+  std::vector<Event> events;
+  for (size_t i = mark; i < p.Events().size(); ++i) events.push_back(Parse(p.Events()[i]));
+  // The black start screen, the solved board at level 0 with the turn heard just before it, then
+  // the progress screen for 800 ms.
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0].kind + events[0].rest, "flip1");
+  EXPECT_EQ(events[1].kind + events[1].rest, "sound1");
+  EXPECT_EQ(events[2].kind + events[2].rest, "flip2");
+  EXPECT_EQ(events[3].kind + events[3].rest, "flip3");
+  EXPECT_EQ(p.Now() - events[3].ms, 800u);
+
+  EXPECT_EQ(game.state.level, 1);
+  EXPECT_EQ(game.state.selectedWheel, 5);
+  EXPECT_EQ(game.state.scrambleStep, 1);
+  Board expected = SolvedBoard();
+  board_rules::RotateCentre(expected);
+  EXPECT_EQ(game.state.board, expected);
+  EXPECT_EQ(game.state.solvedCount, 0);  // the scramble does not recount
+}
+
+// The scramble redraws a repeat of the previous pick once, opens with the centre and never recounts.
+TEST(ScrambleTest, FollowsTheDrawsOfTheGenerator) {
+  for (uint32_t seed : {1u, 2u, 3u, 99u, 12345u}) {
+    SCOPED_TRACE(seed);
+    Game game;
+    StartFresh(game);
+    game.state.solvedCount = 7;  // a stale count stays as it is
+
+    // The same draws, replayed on a model of the rule.
+    RandomSeed(seed);
+    Board expected = game.state.board;
+    int32_t last = 0, selected = 0;
+    std::vector<int32_t> picks;
+    for (int32_t level = 0; level < 6; ++level) {
+      for (int32_t step = 0; step <= level; ++step) {
+        int32_t w = RandomInt(4) + 1;
+        if (w == last) w = RandomInt(4) + 1;
+        last = w;
+        picks.push_back(w);
+        selected = step == 0 ? 5 : w;
+        if (selected == 5) board_rules::RotateCentre(expected);
+        else board_rules::RotateRow(expected, selected);
+      }
+    }
+
+    RandomSeed(seed);
+    for (int32_t level = 0; level < 6; ++level) {
+      game.ScrambleLevel();
+      ASSERT_EQ(game.state.level, level + 1);
+    }
+    EXPECT_EQ(game.state.board, expected);
+    EXPECT_EQ(game.state.selectedWheel, selected);
+    EXPECT_EQ(game.state.lastScramblePick, last);
+    EXPECT_EQ(game.state.solvedCount, 7);
+  }
+}
+
+TEST(ScrambleTest, FirstTurnIsTheCentreWhileThePickKeepsTheDraw) {
+  Game game;
+  StartFresh(game);
+  RandomSeed(5);
+  const int32_t drawn = RandomInt(4) + 1;  // lastScramblePick starts at 0: never redrawn
+  RandomSeed(5);
+  game.ScrambleLevel();
+  EXPECT_EQ(game.state.lastScramblePick, drawn);
+  EXPECT_EQ(game.state.selectedWheel, 5);
+  EXPECT_EQ(game.state.board[1][3], 4);
+  EXPECT_EQ(game.state.board[2][4], 1);
+  EXPECT_EQ(game.state.board[3][1], 2);
+  EXPECT_EQ(game.state.board[4][2], 3);
+}
+
+TEST(ScrambleTest, NegativeLevelTurnsNothingAndAddsOne) {
+  Game game;
+  auto& p = StartFresh(game);
+  game.state.level = -3;
+  const Board before = game.state.board;
+  const size_t events = p.Events().size();
+  const uint32_t now = p.Now();
+  game.ScrambleLevel();
+  EXPECT_EQ(game.state.level, -2);
+  EXPECT_EQ(game.state.board, before);
+  EXPECT_EQ(p.Events().size(), events);  // no turn sound, no progress screen
+  EXPECT_EQ(p.Now(), now);
+}
+
+// Values a loaded file may hold: any hub point, any selection; nothing may overflow or index outside.
+TEST(SceneArithmeticTest, PositionsAreClampedToTheOffScreenRange) {
+  const struct {
+    int64_t in;
+    int32_t out;
+  } kCases[] = {{0, 0},
+                {-75, -75},
+                {int64_t(1) << 30, int32_t(1) << 30},
+                {int64_t(INT32_MAX) + 150, int32_t(1) << 30},
+                {int64_t(INT32_MIN) - 150, -(int32_t(1) << 30)}};
+  for (const auto& c : kCases) EXPECT_EQ(scene_layout::Position(c.in), c.out) << c.in;
+}
+
+TEST(SceneArithmeticTest, ExtremeHubsAndSelectionsDrawAndAnimateSafely) {
+  const struct {
+    int32_t selected;
+    int32_t hub;
+  } kCases[] = {{5, INT32_MAX}, {2, INT32_MIN}, {0, 0}, {6, 0}, {-1, INT32_MAX}, {INT32_MAX, INT32_MIN}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "selected " << c.selected << " hub " << c.hub);
+    Game game;
+    StartFresh(game);
+    game.state.board = MixedBoard();
+    game.state.board[1][1] = -7;  // a colour id that names no sprite
+    for (int w = 1; w <= 5; ++w) game.state.hubTable.hubX[w] = game.state.hubTable.hubY[w] = c.hub;
+    game.state.selectedWheel = c.selected;
+    game.state.level = INT32_MAX;
+    game.state.scrambleStep = INT32_MAX;
+    const Board before = game.state.board;
+
+    game.DrawScene();
+    game.DrawScrambleProgress();
+    game.AnimateCentreTurn();
+    game.state.turnStep = 1;
+    int steps = 0;
+    do {
+      game.AnimateOuterTurnStep();
+      ++steps;
+    } while (game.state.turnStep != 0 && steps < 100);
+    EXPECT_EQ(steps, 24);
+    for (int w = 1; w <= 4; ++w) EXPECT_EQ(game.state.wheelVisible[w], 1) << w;
+    // A selection that names no row turns nothing.
+    if (c.selected < 1 || c.selected > 5) {
+      EXPECT_EQ(game.state.board, before);
+    }
+  }
+}
+
+}  // namespace

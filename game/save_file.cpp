@@ -1,7 +1,76 @@
-// Save-game file (placeholder).
+// Saving and loading the position, paced and heard as before; a failure leaves game and file as they were.
 #include "game/game.h"
+#include "game/save_format.h"
+#include "game/texts.h"
+#include "media/interface.h"
 
-void Game::SaveGame() {}
-void Game::LoadGame() {}
-void Game::ShowNotice(const std::string& text) { noticeText = text; }
-void Game::DrawNotice() {}
+namespace {
+
+constexpr int32_t kFileNumber = 0;
+constexpr uint32_t kNoticeMs = 3000;
+constexpr int32_t kNoticeX = 220;  // where the scramble's progress line stands: free on the playing screen
+constexpr int32_t kNoticeY = 120;
+
+// The step a save or a load takes after each cell and each hub pair.
+void Pace() {
+  DelayMs(40);
+  SoundPlay(SOUND_TURN, 0);
+}
+
+}  // namespace
+
+void Game::SaveGame() {
+  const save_format::Values values = save_format::ValuesOf(state);
+  // The new file is written beside the old one and replaces it only when complete and on disk.
+  if (!FileCreateTemp(kFileNumber, save_format::kFileName)) {
+    ShowNotice(texts::kSaveFailed);
+    return;
+  }
+  for (size_t line = 0; line < save_format::kLineCount; ++line) {
+    FileWriteLine(IntToText(values[line]));
+    if (save_format::PacedAfter(line)) Pace();
+  }
+  if (!FileCommit(kFileNumber, save_format::kFileName)) {
+    ShowNotice(texts::kSaveFailed);
+    return;
+  }
+  noticeText.clear();
+}
+
+void Game::LoadGame() {
+  // The whole file is checked before anything of the game changes, so a refused file changes nothing.
+  std::string bytes;
+  const int32_t read = FileReadAll(kFileNumber, save_format::kFileName, save_format::kMaxFileBytes, &bytes);
+  if (read == FILE_READ_MISSING) {
+    ShowNotice(texts::kNoSave);
+    return;
+  }
+  const std::optional<save_format::Values> values =
+      read == FILE_READ_OK ? save_format::Parse(bytes) : std::nullopt;
+  if (!values) {
+    ShowNotice(texts::kDamagedSave);
+    return;
+  }
+  for (size_t line = 0; line < save_format::kLineCount; ++line) {
+    save_format::StoreValue(state, line, (*values)[line]);
+    if (save_format::PacedAfter(line)) Pace();
+  }
+  noticeText.clear();
+}
+
+void Game::ShowNotice(const std::string& text) {
+  noticeText = text;
+  noticeUntilMs = TimerMs() + kNoticeMs;
+}
+
+void Game::DrawNotice() {
+  if (noticeText.empty()) return;
+  // Compared as a difference, so the clock may wrap around.
+  if (int32_t(noticeUntilMs - TimerMs()) <= 0) {
+    noticeText.clear();
+    return;
+  }
+  DrawFrontColor(255, 255, 0);
+  DrawMoveTo(kNoticeX, kNoticeY);
+  DrawString(noticeText);
+}

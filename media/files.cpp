@@ -2,9 +2,12 @@
 #include "media/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <vector>
 
 #include "media/interface.h"
@@ -21,6 +24,29 @@ struct FileTable {
 };
 
 FileTable table;
+
+// -- Save game: which open files saw a failed write, and the steps a test makes fail --
+std::vector<bool> writeFailedByFd;
+struct TempFile {
+  std::string name;
+  int fd = -1;
+};
+std::vector<TempFile> tempByNumber;  // what FileCreateTemp made under each file number
+std::vector<std::string> failingSteps;
+unsigned tempCounter = 0;
+
+void SetWriteFailed(int fd, bool failed) {
+  if (fd < 0) return;
+  if (size_t(fd) >= writeFailedByFd.size()) writeFailedByFd.resize(size_t(fd) + 1, false);
+  writeFailedByFd[size_t(fd)] = failed;
+}
+bool WriteFailedOn(int fd) { return fd >= 0 && size_t(fd) < writeFailedByFd.size() && writeFailedByFd[size_t(fd)]; }
+bool StepFails(const char* step) {
+  for (const auto& s : failingSteps)
+    if (s == step) return true;
+  return false;
+}
+// -- end of the save game's additions --
 
 std::string ExecutableFolder() {
   char path[PATH_MAX + 1];
@@ -49,6 +75,7 @@ intptr_t Store(int32_t f, int fd) {
   Grow(f);
   if (table.fds[size_t(f)] >= 0) close(table.fds[size_t(f)]);
   table.fds[size_t(f)] = fd;
+  SetWriteFailed(fd, false);  // a new file under a reused descriptor starts clean
   table.current = fd;
   return fd >= 0 ? intptr_t(fd) + 1 : 0;
 }
@@ -70,7 +97,12 @@ void Reset() {
     if (fd >= 0) close(fd);
   table.fds.clear();
   table.current = -1;
+  writeFailedByFd.clear();
+  tempByNumber.clear();
+  failingSteps.clear();
 }
+
+void FailStep(const std::string& step) { failingSteps.push_back(step); }
 
 }  // namespace files
 
@@ -101,7 +133,10 @@ void FileWriteLine(std::string_view text) {
   size_t done = 0;
   while (done < line.size()) {
     const ssize_t n = write(table.current, line.data() + done, line.size() - done);
-    if (n <= 0) return;  // write errors are not reported by this operation
+    if (n <= 0) {  // write errors are not reported by this operation, only remembered
+      SetWriteFailed(table.current, true);
+      return;
+    }
     done += size_t(n);
   }
 }
@@ -131,4 +166,74 @@ void FileClose(int32_t f) {
   if (table.current == fd) table.current = -1;
   close(fd);
   fd = -1;
+}
+
+// -- Save game: whole files read at once, and files replaced only by complete new ones --
+
+int32_t FileReadAll(int32_t f, const char* name, size_t limit, std::string* bytes) {
+  bytes->clear();
+  const std::string path = Resolve(name);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? FILE_READ_MISSING : FILE_READ_FAILED;
+  if (!Store(f, fd)) return FILE_READ_FAILED;
+  int32_t result = FILE_READ_OK;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) result = FILE_READ_FAILED;
+  // One byte past the limit tells a file of exactly `limit` bytes from a longer one.
+  char buffer[4096];
+  while (result == FILE_READ_OK) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) result = FILE_READ_FAILED;
+    if (n <= 0) break;
+    bytes->append(buffer, size_t(n));
+    if (bytes->size() > limit) result = FILE_READ_TOO_LARGE;
+  }
+  FileClose(f);
+  if (result != FILE_READ_OK) bytes->clear();
+  return result;
+}
+
+intptr_t FileCreateTemp(int32_t f, const char* name) {
+  if (f < 0) return 0;
+  const std::string path = Resolve(name);
+  // Our own name beside the file, so the rename stays within one folder; O_EXCL never reuses a name.
+  int fd = -1;
+  std::string temp;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(++tempCounter);
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return 0;
+  const intptr_t handle = Store(f, fd);
+  if (size_t(f) >= tempByNumber.size()) tempByNumber.resize(size_t(f) + 1);
+  tempByNumber[size_t(f)] = {temp, fd};
+  return handle;
+}
+
+bool FileWriteFailed(int32_t f) {
+  if (f < 0 || f >= int32_t(table.fds.size())) return false;
+  return WriteFailedOn(table.fds[size_t(f)]);
+}
+
+int32_t FileCommit(int32_t f, const char* name) {
+  if (f < 0 || size_t(f) >= tempByNumber.size() || tempByNumber[size_t(f)].name.empty()) return 0;
+  const TempFile made = tempByNumber[size_t(f)];
+  const std::string& temp = made.name;
+  tempByNumber[size_t(f)] = {};
+  // Only the file FileCreateTemp left under f; if another open replaced it, what we wrote is gone.
+  const int fd = f < int32_t(table.fds.size()) && table.fds[size_t(f)] == made.fd ? made.fd : -1;
+  bool ok = fd >= 0 && !WriteFailedOn(fd);
+  if (ok) ok = fsync(fd) == 0 && !StepFails("fsync");
+  if (fd >= 0) {
+    // The descriptor is gone after close() even when it reports an error; the data may not be.
+    if (table.current == fd) table.current = -1;
+    table.fds[size_t(f)] = -1;
+    const bool closed = close(fd) == 0 && !StepFails("close");
+    ok = ok && closed;
+  }
+  if (ok) ok = !StepFails("rename") && std::rename(temp.c_str(), Resolve(name).c_str()) == 0;
+  if (!ok) unlink(temp.c_str());
+  return ok ? 1 : 0;
 }

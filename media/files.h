@@ -11,5 +11,8 @@ void SetProgramFolder(const std::string& folder);
 int TableSize();
 // Closes every file and forgets the table (a fresh start for tests).
 void Reset();
+// Makes a step of FileCommit report failure after doing it: "fsync", "close" or "rename" (the rename is
+// then not done). For the faults a test cannot cause for real; Reset forgets them.
+void FailStep(const std::string& step);
 
 }  // namespace files

@@ -110,3 +110,21 @@ int32_t ShowMessage(const char* caption, const char* text, uint32_t flags);
 [[noreturn]] void ProgramEnd(int exitCode = 0);
 // The folder of the running program, ending with '/'.
 const std::string& ProgramFolder();
+
+// -- Whole files for the save game: a file is replaced only by a complete, flushed new one --
+// Results of FileReadAll.
+constexpr int32_t FILE_READ_OK = 1;
+constexpr int32_t FILE_READ_MISSING = 0;     // no such file, or its folder is missing
+constexpr int32_t FILE_READ_FAILED = -1;     // not a plain file (a folder, say), or a read error
+constexpr int32_t FILE_READ_TOO_LARGE = -2;  // longer than the limit
+// Reads all of the file into `bytes` through file number f and closes it again.
+int32_t FileReadAll(int32_t f, const char* name, size_t limit, std::string* bytes);
+// Creates a new file with a name of its own beside `name` for writing under file number f, made current;
+// 0 on failure. Write it with FileWriteLine, then FileCommit.
+intptr_t FileCreateTemp(int32_t f, const char* name);
+// Whether a write to file f has failed since it was created or opened.
+bool FileWriteFailed(int32_t f);
+// Turns file f of FileCreateTemp into `name`: 1 if every write succeeded and it was flushed to disk,
+// closed and renamed over `name`. Otherwise 0: it is removed and `name` stays exactly as it was.
+int32_t FileCommit(int32_t f, const char* name);
+// -- end of the save game's file operations --

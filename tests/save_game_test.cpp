@@ -1,0 +1,663 @@
+// Saving and loading in the running game: pacing, refused files, failing saves that keep the old file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "game/board_rules.h"
+#include "game/game.h"
+#include "game/save_format.h"
+#include "game/texts.h"
+#include "media/files.h"
+#include "media/interface.h"
+#include "tests/support/headless_run.h"
+#include "tests/support/test_runtime.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using platform::HeadlessPlatform;
+
+constexpr int kSpace = 57, kS = 31, kL = 38;
+constexpr uint32_t kPacingMs = 21 * 40;
+
+bool SameState(const GameState& a, const GameState& b) {
+  return a.board == b.board && a.selectedWheel == b.selectedWheel && a.level == b.level &&
+         a.solvedCount == b.solvedCount && a.solvedFrames == b.solvedFrames && a.turnStep == b.turnStep &&
+         a.wheelVisible == b.wheelVisible && a.centreX == b.centreX && a.centreY == b.centreY &&
+         a.scrambleStep == b.scrambleStep && a.lastScramblePick == b.lastScramblePick &&
+         a.hubTable.hubX == b.hubTable.hubX && a.hubTable.hubY == b.hubTable.hubY;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Runs `body` in a child process (for limits that must not reach the other tests); its exit code, or -1.
+int InChild(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int code = 90;
+    try {
+      code = body();
+    } catch (...) {
+      code = 91;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Rows of four distinct colours: no wheel is solved, and a turn of any row shows.
+void SetDistinctRows(GameState& s) {
+  for (size_t w = 1; w <= 4; ++w)
+    for (size_t c = 1; c <= 4; ++c) s.board[w][c] = int32_t((w + c) % 4 + 1);
+}
+
+// A started game past its first pass (the first level's scramble), in a program folder of its own.
+class SaveGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform_ = &test_support::FreshPlatform();
+    platform_->SetSeed(11);
+    dir_ = test_support::FreshProgramDir();
+    files::SetProgramFolder(dir_);
+    fs::current_path(dir_);
+    game_.StartUp();
+    ASSERT_TRUE(game_.Pass());
+    ASSERT_EQ(game_.state.level, 1);
+  }
+  void TearDown() override { fs::current_path(test_support::BinaryDir()); }
+
+  std::string SavePath() const { return dir_ + save_format::kFileName; }
+  std::string SaveBytes() const { return ReadBytes(SavePath()); }
+  void PutSave(const std::string& bytes) { std::ofstream(SavePath(), std::ios::binary) << bytes; }
+  // Files beside the save that a save left behind.
+  std::vector<std::string> Leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_ + "IMG")) {
+      const std::string n = e.path().filename().string();
+      if (n.starts_with("Kolorundell.txt") && n != "Kolorundell.txt") names.push_back(n);
+    }
+    return names;
+  }
+  int TurnSounds() const {
+    int count = 0;
+    for (const auto& e : platform_->Events())
+      if (e.ends_with(" sound 1")) ++count;
+    return count;
+  }
+  void Hold(int code) { platform_->AddInputEvent({platform_->Now(), HeadlessPlatform::InputEvent::kDown, code}); }
+  void Release(int code) { platform_->AddInputEvent({platform_->Now(), HeadlessPlatform::InputEvent::kUp, code}); }
+  void PassWith(int code) {
+    Hold(code);
+    ASSERT_TRUE(game_.Pass());
+    Release(code);
+  }
+  void FinishAnimation() {
+    for (int i = 0; i < 100 && game_.state.turnStep != 0; ++i) ASSERT_TRUE(game_.Pass());
+    ASSERT_EQ(game_.state.turnStep, 0);
+  }
+
+  // What a call took: virtual milliseconds, turn sounds and presented frames.
+  struct Cost {
+    uint32_t ms;
+    int sounds;
+    uint32_t frames;
+  };
+  Cost Measure(void (Game::*action)()) {
+    const uint32_t t = platform_->Now();
+    const int s = TurnSounds();
+    const uint32_t f = platform_->FramesPresented();
+    (game_.*action)();
+    return {platform_->Now() - t, TurnSounds() - s, platform_->FramesPresented() - f};
+  }
+
+  // A position unlike the start: distinct rows, moved hubs, wheel 3, level 17.
+  void SetOddPosition() {
+    SetDistinctRows(game_.state);
+    game_.state.hubTable.hubX[2] = -7;
+    game_.state.hubTable.hubY[4] = 2147483647;
+    game_.state.hubTable.hubX[5] = -2147483647 - 1;
+    game_.state.selectedWheel = 3;
+    game_.state.level = 17;
+  }
+
+  HeadlessPlatform* platform_ = nullptr;
+  std::string dir_;
+  Game game_;
+};
+
+TEST_F(SaveGameTest, SaveWritesTheExampleWith21PacedStepsAndNoFrames) {
+  const GameState solved = board_rules::InitialState();
+  game_.state.board = solved.board;
+  game_.state.hubTable = solved.hubTable;
+  game_.state.selectedWheel = 5;
+  game_.state.level = 1;
+  const GameState before = game_.state;
+
+  const Cost cost = Measure(&Game::SaveGame);
+  EXPECT_EQ(cost.ms, kPacingMs);
+  EXPECT_EQ(cost.sounds, 21);
+  EXPECT_EQ(cost.frames, 0u);
+  EXPECT_EQ(SaveBytes(),
+            "1\r\n1\r\n1\r\n1\r\n2\r\n2\r\n2\r\n2\r\n3\r\n3\r\n3\r\n3\r\n4\r\n4\r\n4\r\n4\r\n"
+            "425\r\n225\r\n525\r\n325\r\n425\r\n425\r\n325\r\n325\r\n425\r\n325\r\n5\r\n1\r\n");
+  EXPECT_EQ(SaveBytes().size(), 104u);
+  EXPECT_TRUE(SameState(game_.state, before));
+  EXPECT_TRUE(Leftovers().empty());
+  EXPECT_TRUE(game_.noticeText.empty());
+}
+
+TEST_F(SaveGameTest, RoundTripGivesThePositionBackAndTheSameBytes) {
+  SetOddPosition();
+  const GameState saved = game_.state;
+  game_.SaveGame();
+  const std::string first = SaveBytes();
+  ASSERT_EQ(first, save_format::FileText(save_format::ValuesOf(saved)));
+
+  // Play on: other cells, hubs, selection and level; and the variables a load must not touch.
+  game_.state = board_rules::InitialState();
+  game_.state.level = 4;
+  game_.state.solvedCount = 16;
+  game_.state.solvedFrames = 1;
+  game_.state.turnStep = 13;
+  game_.state.wheelVisible = {0, 1, 0, 1, 1};
+  game_.state.board[5] = {9, 8, 7, 6, 5, 4};
+  for (size_t w = 1; w <= 4; ++w) game_.state.board[w][5] = int32_t(40 + w);
+  game_.state.scrambleStep = 3;
+  game_.state.lastScramblePick = 2;
+  GameState expected = game_.state;
+  expected.board = saved.board;
+  for (size_t w = 1; w <= 5; ++w) expected.board[w][5] = game_.state.board[w][5];
+  expected.board[5] = game_.state.board[5];
+  expected.hubTable = saved.hubTable;
+  expected.selectedWheel = saved.selectedWheel;
+  expected.level = saved.level;
+
+  const Cost cost = Measure(&Game::LoadGame);
+  EXPECT_EQ(cost.ms, kPacingMs);
+  EXPECT_EQ(cost.sounds, 21);
+  EXPECT_EQ(cost.frames, 0u);
+  EXPECT_TRUE(SameState(game_.state, expected));
+  EXPECT_TRUE(game_.noticeText.empty());
+
+  game_.SaveGame();
+  EXPECT_EQ(SaveBytes(), first);
+}
+
+TEST_F(SaveGameTest, AFileWithLfLineEndsLoadsTheSame) {
+  SetOddPosition();
+  const GameState saved = game_.state;
+  std::string lf;
+  for (int32_t v : save_format::ValuesOf(saved)) lf += std::to_string(v) + "\n";
+  PutSave(lf);
+  game_.state = board_rules::InitialState();
+  game_.LoadGame();
+  EXPECT_EQ(save_format::ValuesOf(game_.state), save_format::ValuesOf(saved));
+}
+
+TEST_F(SaveGameTest, RefusedFilesChangeNothingAndSayTheSaveIsDamaged) {
+  const std::string good = save_format::FileText(save_format::ValuesOf(game_.state));
+  auto withLine = [&](int index, const std::string& text) {
+    std::string s;
+    const auto v = save_format::ValuesOf(game_.state);
+    for (size_t i = 0; i < v.size(); ++i) s += (int(i) == index ? text : std::to_string(v[i])) + "\r\n";
+    return s;
+  };
+  std::string bareCr = good;
+  for (char& c : bareCr)
+    if (c == '\n') c = '\r';
+  const struct {
+    const char* name;
+    std::string bytes;
+  } kCases[] = {
+      {"empty", ""},
+      {"short", good.substr(0, good.size() / 2)},
+      {"bare CR", bareCr},
+      {"space", withLine(3, " 2")},
+      {"plus", withLine(16, "+425")},
+      {"letters", withLine(20, "vier")},
+      {"overflow", withLine(17, "4294967296")},
+      {"cell out of range", withLine(12, "7")},
+      {"wheel out of range", withLine(26, "9")},
+      {"level out of range", withLine(27, "-3")},
+      {"NUL", withLine(1, std::string("\0", 1))},
+      {"overlong line", withLine(18, "0000000000325")},
+      {"29 lines", good + "1\r\n"},
+      {"larger than any save", good + std::string(5000, '\n')},
+  };
+  SetOddPosition();
+  const GameState before = game_.state;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PutSave(c.bytes);
+    game_.noticeText.clear();
+    const Cost cost = Measure(&Game::LoadGame);
+    EXPECT_TRUE(SameState(game_.state, before));
+    EXPECT_EQ(game_.noticeText, texts::kDamagedSave);
+    EXPECT_EQ(game_.noticeUntilMs, platform_->Now() + 3000);
+    EXPECT_EQ(cost.ms, 0u);
+    EXPECT_EQ(cost.sounds, 0);
+  }
+
+  SCOPED_TRACE("a folder in the file's place");
+  fs::remove(SavePath());
+  fs::create_directory(SavePath());
+  game_.noticeText.clear();
+  const Cost cost = Measure(&Game::LoadGame);
+  EXPECT_TRUE(SameState(game_.state, before));
+  EXPECT_EQ(game_.noticeText, texts::kDamagedSave);
+  EXPECT_EQ(cost.sounds, 0);
+  EXPECT_TRUE(game_.Pass());
+}
+
+TEST_F(SaveGameTest, LoadWithoutASaveSaysSoAndTheGameGoesOn) {
+  ASSERT_FALSE(fs::exists(SavePath()));
+  const GameState before = game_.state;
+  const Cost cost = Measure(&Game::LoadGame);
+  EXPECT_TRUE(SameState(game_.state, before));
+  EXPECT_EQ(game_.noticeText, texts::kNoSave);
+  EXPECT_EQ(game_.noticeUntilMs, platform_->Now() + 3000);
+  EXPECT_EQ(cost.ms, 0u);
+  EXPECT_EQ(cost.sounds, 0);
+  EXPECT_TRUE(game_.Pass());
+}
+
+TEST_F(SaveGameTest, HeldKeysSaveAndLoadOncePerPass) {
+  for (int key : {kS, kL}) {
+    SCOPED_TRACE(key == kS ? "S" : "L");
+    Hold(key);
+    for (int pass = 1; pass <= 3; ++pass) {
+      const int sounds = TurnSounds();
+      const uint32_t t = platform_->Now();
+      ASSERT_TRUE(game_.Pass());
+      EXPECT_EQ(TurnSounds() - sounds, 21);
+      // One presented frame (at most one 16 ms refresh) and the pacing.
+      EXPECT_GE(platform_->Now() - t, kPacingMs);
+      EXPECT_LE(platform_->Now() - t, kPacingMs + 16);
+    }
+    Release(key);
+  }
+}
+
+TEST_F(SaveGameTest, ASaveDuringAnOuterTurnStoresTheBoardBeforeTheTurn) {
+  SetDistinctRows(game_.state);
+  game_.state.selectedWheel = 2;
+  const Board beforeTurn = game_.state.board;
+  PassWith(kSpace);
+  ASSERT_NE(game_.state.turnStep, 0);
+  PassWith(kS);
+  ASSERT_NE(game_.state.turnStep, 0) << "the animation ended before the save";
+  const std::string saved = SaveBytes();
+  FinishAnimation();
+
+  Board turned = beforeTurn;
+  board_rules::RotateRow(turned, 2);
+  EXPECT_EQ(game_.state.board, turned);
+  GameState fromFile = game_.state;
+  fromFile.board = beforeTurn;
+  EXPECT_EQ(saved, save_format::FileText(save_format::ValuesOf(fromFile)));
+
+  game_.LoadGame();
+  for (size_t w = 1; w <= 4; ++w)
+    for (size_t c = 1; c <= 4; ++c) EXPECT_EQ(game_.state.board[w][c], beforeTurn[w][c]) << w << "," << c;
+}
+
+TEST_F(SaveGameTest, ALoadDuringAnOuterTurnFinishesOnTheLoadedBoard) {
+  // The saved position has wheel 3 selected, so the running animation ends by turning wheel 3.
+  SetDistinctRows(game_.state);
+  game_.state.selectedWheel = 3;
+  const GameState saved = game_.state;
+  game_.SaveGame();
+
+  game_.state.board = board_rules::InitialState().board;
+  board_rules::RotateCentre(game_.state.board);
+  game_.state.selectedWheel = 2;
+  PassWith(kSpace);
+  const int32_t stepBefore = game_.state.turnStep;
+  ASSERT_NE(stepBefore, 0);
+  PassWith(kL);
+  EXPECT_GT(game_.state.turnStep, stepBefore) << "the load must not stop the animation";
+  EXPECT_EQ(game_.state.selectedWheel, 3);
+  FinishAnimation();
+
+  Board expected = saved.board;
+  board_rules::RotateRow(expected, 3);
+  for (size_t w = 1; w <= 4; ++w)
+    for (size_t c = 1; c <= 4; ++c) EXPECT_EQ(game_.state.board[w][c], expected[w][c]) << w << "," << c;
+}
+
+TEST_F(SaveGameTest, TheNoticeLastsAboutThreeSeconds) {
+  game_.ShowNotice(texts::kSaveFailed);
+  EXPECT_EQ(game_.noticeText, texts::kSaveFailed);
+  EXPECT_EQ(game_.noticeUntilMs, platform_->Now() + 3000);
+  DelayMs(2990);
+  game_.DrawNotice();
+  EXPECT_EQ(game_.noticeText, texts::kSaveFailed);
+  DelayMs(10);
+  game_.DrawNotice();
+  EXPECT_TRUE(game_.noticeText.empty());
+}
+
+// Yellow pixels where the notice stands (the progress line's place; the banner ends above it).
+int NoticePixels(const std::vector<uint16_t>& frame, int width) {
+  int n = 0;
+  for (int y = 118; y < 145; ++y)
+    for (int x = 220; x < 700; ++x)
+      if (frame[size_t(y * width + x)] == 0xFFE0) ++n;
+  return n;
+}
+// Yellow pixels of the control lines, to tell whether the scene draws texts at all.
+int ControlLinePixels(const std::vector<uint16_t>& frame, int width) {
+  int n = 0;
+  for (int y = 170; y < 280; ++y)
+    for (int x = 10; x < 200; ++x)
+      if (frame[size_t(y * width + x)] == 0xFFE0) ++n;
+  return n;
+}
+
+TEST_F(SaveGameTest, TheNoticeShowsOnThePlayingScreenInYellow) {
+  ASSERT_TRUE(game_.Pass());
+  ASSERT_TRUE(game_.Pass());
+  const auto& frame = platform_->VisibleFrame();
+  const int w = platform_->FrameWidth();
+  if (ControlLinePixels(frame, w) == 0) GTEST_SKIP() << "the scene draws no texts in this build";
+  EXPECT_EQ(NoticePixels(frame, w), 0);
+
+  game_.LoadGame();  // no save yet
+  // One pass composes the notice, the next presents it.
+  ASSERT_TRUE(game_.Pass());
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_GT(NoticePixels(platform_->VisibleFrame(), w), 20);
+
+  DelayMs(3000);
+  ASSERT_TRUE(game_.Pass());
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(NoticePixels(platform_->VisibleFrame(), w), 0);
+}
+
+// ---- The runtime's whole-file operations under the save ----
+
+class SaveFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::FreshPlatform();
+    dir_ = test_support::TempDir();
+    files::SetProgramFolder(dir_);
+    FileInit();
+  }
+  void TearDown() override { files::Reset(); }
+  size_t Entries() const { return size_t(std::distance(fs::directory_iterator(dir_), fs::directory_iterator())); }
+
+  std::string dir_;
+};
+
+TEST_F(SaveFilesTest, TheOldFileStaysUntilTheNewOneIsComplete) {
+  std::ofstream(dir_ + "a.txt", std::ios::binary) << "old\r\n";
+  ASSERT_NE(FileCreateTemp(3, "a.txt"), 0);
+  FileWriteLine("new");
+  EXPECT_EQ(ReadBytes(dir_ + "a.txt"), "old\r\n");
+  EXPECT_EQ(Entries(), 2u);
+  EXPECT_FALSE(FileWriteFailed(3));
+  EXPECT_EQ(FileCommit(3, "a.txt"), 1);
+  EXPECT_EQ(ReadBytes(dir_ + "a.txt"), "new\r\n");
+  EXPECT_EQ(Entries(), 1u);
+  // The file number is free again, and committing it twice does nothing.
+  EXPECT_EQ(FileCommit(3, "a.txt"), 0);
+  EXPECT_EQ(ReadBytes(dir_ + "a.txt"), "new\r\n");
+
+  const int code = InChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit fsize;
+    getrlimit(RLIMIT_FSIZE, &fsize);
+    fsize.rlim_cur = 3;
+    if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) return 10;
+    if (!FileCreateTemp(3, "a.txt")) return 11;
+    FileWriteLine("12345");
+    if (!FileWriteFailed(3)) return 12;
+    return FileCommit(3, "a.txt") == 0 ? 0 : 13;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadBytes(dir_ + "a.txt"), "new\r\n");
+  EXPECT_EQ(Entries(), 1u);
+}
+
+TEST_F(SaveFilesTest, ReadAllTellsMissingFromUnreadable) {
+  std::ofstream(dir_ + "ten", std::ios::binary) << "0123456789";
+  fs::create_directory(dir_ + "folder");
+  std::string bytes = "stale";
+  EXPECT_EQ(FileReadAll(0, "ten", 10, &bytes), FILE_READ_OK);
+  EXPECT_EQ(bytes, "0123456789");
+  EXPECT_EQ(FileReadAll(0, "ten", 9, &bytes), FILE_READ_TOO_LARGE);
+  EXPECT_EQ(bytes, "");
+  EXPECT_EQ(FileReadAll(0, "none", 10, &bytes), FILE_READ_MISSING);
+  EXPECT_EQ(FileReadAll(0, "nofolder/none", 10, &bytes), FILE_READ_MISSING);
+  EXPECT_EQ(FileReadAll(0, "ten/none", 10, &bytes), FILE_READ_MISSING);
+  EXPECT_EQ(FileReadAll(0, "folder", 10, &bytes), FILE_READ_FAILED);
+  // The file number is closed again afterwards.
+  EXPECT_EQ(FileReadLine(), "");
+}
+
+// ---- Saves that cannot be completed ----
+
+// 0 when a save fails as it should: the notice, the state unchanged, the game going on.
+int SaveFailsAsItShould(Game& game) {
+  const GameState before = game.state;
+  game.noticeText.clear();
+  game.SaveGame();
+  if (game.noticeText != texts::kSaveFailed) return 2;
+  if (!SameState(game.state, before)) return 3;
+  if (!game.Pass()) return 4;
+  return 0;
+}
+
+// Checks after a failed save: old file intact, nothing left beside it.
+class FailingSaveTest : public SaveGameTest {
+ protected:
+  void SetUp() override {
+    SaveGameTest::SetUp();
+    if (HasFatalFailure()) return;
+    GameState previous = game_.state;
+    SetDistinctRows(previous);
+    previous.level = 9;
+    previous.selectedWheel = 2;
+    previousBytes_ = save_format::FileText(save_format::ValuesOf(previous));
+    PutSave(previousBytes_);
+    // The position being saved: the 104-byte example, so every line's place in the file is known.
+    const GameState solved = board_rules::InitialState();
+    game_.state.board = solved.board;
+    game_.state.hubTable = solved.hubTable;
+    game_.state.selectedWheel = 5;
+  }
+
+  void ExpectPreviousSaveKept() {
+    EXPECT_EQ(SaveBytes(), previousBytes_);
+    EXPECT_TRUE(Leftovers().empty()) << Leftovers().front();
+  }
+
+  std::string previousBytes_;
+};
+
+TEST_F(FailingSaveTest, CreateFailsWithoutTheImgFolder) {
+  fs::remove_all(dir_ + "IMG");
+  const uint32_t t = platform_->Now();
+  const int sounds = TurnSounds();
+  game_.SaveGame();
+  EXPECT_EQ(game_.noticeText, texts::kSaveFailed);
+  // Nothing was written, so there was no pacing either.
+  EXPECT_EQ(platform_->Now() - t, 0u);
+  EXPECT_EQ(TurnSounds(), sounds);
+  EXPECT_FALSE(fs::exists(dir_ + "IMG"));
+  EXPECT_TRUE(game_.Pass());
+}
+
+TEST_F(FailingSaveTest, CreateFailsWhenNoFileCanBeOpened) {
+  const int code = InChild([&] {
+    // A pass first: the sanitizer's type checks need a free descriptor the first time they meet a type.
+    if (!game_.Pass()) return 12;
+    // The lowest free descriptor becomes the limit, so the next open fails with EMFILE.
+    const int probe = dup(0);
+    if (probe < 0) return 10;
+    close(probe);
+    const rlimit limit{rlim_t(probe), rlim_t(probe)};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 11;
+    return SaveFailsAsItShould(game_);
+  });
+  EXPECT_EQ(code, 0);
+  ExpectPreviousSaveKept();
+}
+
+TEST_F(FailingSaveTest, EveryWriteThatFailsKeepsThePreviousSave) {
+  const std::string text = save_format::FileText(save_format::ValuesOf(game_.state));
+  ASSERT_EQ(text.size(), 104u);
+  // A file size limit at each line's first byte (the write fails at once) and one byte into it
+  // (part of the line is written, the rest fails).
+  std::vector<size_t> limits;
+  for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+    limits.push_back(at);
+    limits.push_back(at + 1);
+  }
+  ASSERT_EQ(limits.size(), 56u);
+  for (size_t limit : limits) {
+    SCOPED_TRACE("file size limit " + std::to_string(limit));
+    const int code = InChild([&] {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit fsize;
+      getrlimit(RLIMIT_FSIZE, &fsize);
+      fsize.rlim_cur = rlim_t(limit);
+      if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) return 10;
+      const uint32_t t = platform_->Now();
+      const int result = SaveFailsAsItShould(game_);
+      // The pacing happened while writing, as with a save that works.
+      if (result == 0 && platform_->Now() - t < kPacingMs) return 5;
+      return result;
+    });
+    EXPECT_EQ(code, 0);
+    ExpectPreviousSaveKept();
+  }
+
+  // The same limit set just high enough lets the save through: the limit, not the test, made them fail.
+  const int code = InChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit fsize;
+    getrlimit(RLIMIT_FSIZE, &fsize);
+    fsize.rlim_cur = 104;
+    if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) return 10;
+    game_.SaveGame();
+    return game_.noticeText.empty() ? 0 : 2;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(SaveBytes(), text);
+}
+
+TEST_F(FailingSaveTest, FlushCloseOrRenameThatFailsKeepsThePreviousSave) {
+  for (const char* step : {"fsync", "close", "rename"}) {
+    SCOPED_TRACE(step);
+    files::FailStep(step);
+    EXPECT_EQ(SaveFailsAsItShould(game_), 0);
+    ExpectPreviousSaveKept();
+    files::Reset();
+    FileInit();
+  }
+}
+
+TEST_F(FailingSaveTest, RenameFailsOverAFolderInTheFilesPlace) {
+  fs::remove(SavePath());
+  fs::create_directory(SavePath());
+  std::ofstream(SavePath() + "/inside") << "kept";
+  EXPECT_EQ(SaveFailsAsItShould(game_), 0);
+  EXPECT_TRUE(fs::is_directory(SavePath()));
+  EXPECT_EQ(ReadBytes(SavePath() + "/inside"), "kept");
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+// ---- The whole program, driven by a key script ----
+
+// Yellow pixels in the notice's place of a shot written by the headless driver (24-bit BMP, bottom-up).
+int ShotNoticePixels(const std::string& path, int* controlPixels) {
+  const std::string bmp = ReadBytes(path);
+  if (bmp.size() < 54 + 800 * 600 * 3) return -1;
+  auto yellow = [&](int x, int y) {
+    const size_t at = 54 + size_t(599 - y) * 2400 + size_t(x) * 3;
+    return uint8_t(bmp[at]) == 0 && uint8_t(bmp[at + 1]) == 255 && uint8_t(bmp[at + 2]) == 255;
+  };
+  int n = 0;
+  for (int y = 118; y < 145; ++y)
+    for (int x = 220; x < 700; ++x) n += yellow(x, y);
+  *controlPixels = 0;
+  for (int y = 170; y < 280; ++y)
+    for (int x = 10; x < 200; ++x) *controlPixels += yellow(x, y);
+  return n;
+}
+
+TEST(SaveGameRunTest, LoadWithoutASaveShowsTheNoticeAndPlayGoesOn) {
+  test_support::HeadlessRun run;
+  run.keys = "2000 down L\n2010 up L\n4000 down Right\n4010 up Right\n";
+  run.untilMs = 7000;
+  const std::string work = test_support::TempDir();
+  run.shots = {{1900, work + "before.bmp"}, {2300, work + "notice.bmp"}, {5600, work + "after.bmp"}};
+  const auto result = test_support::RunHeadless(run);
+  ASSERT_EQ(result.exitStatus, 0) << result.stderrText;
+  ASSERT_FALSE(result.events.empty());
+  EXPECT_EQ(result.events.back().kind, "stop") << "the program ended instead of playing on";
+  EXPECT_EQ(result.Count("end"), 0u);
+  EXPECT_FALSE(fs::exists(result.dir + save_format::kFileName));
+  // No pacing for a load that did not happen: no turn sound after the first level's scramble.
+  for (const auto& e : result.Of("sound", "1")) EXPECT_LT(e.ms, 1900u);
+  // Flips go on at the display's pace around the key press.
+  uint32_t last = 0;
+  for (const auto& e : result.Of("flip")) {
+    if (e.ms > 1900 && e.ms < 6000) {
+      EXPECT_LE(e.ms - last, 16u + 200u) << "at " << e.ms;
+    }
+    last = e.ms;
+  }
+
+  int controls = 0;
+  EXPECT_EQ(ShotNoticePixels(work + "before.bmp", &controls), 0);
+  if (controls == 0) GTEST_SKIP() << "the scene draws no texts in this build";
+  EXPECT_GT(ShotNoticePixels(work + "notice.bmp", &controls), 20);
+  EXPECT_EQ(ShotNoticePixels(work + "after.bmp", &controls), 0);
+}
+
+TEST(SaveGameRunTest, SaveThenLoadInOneRun) {
+  test_support::HeadlessRun run;
+  run.keys = "2000 down S\n2010 up S\n4000 down Right\n4010 up Right\n5000 down L\n5010 up L\n";
+  run.untilMs = 7000;
+  const auto result = test_support::RunHeadless(run);
+  ASSERT_EQ(result.exitStatus, 0) << result.stderrText;
+  EXPECT_EQ(result.events.back().kind, "stop");
+
+  // The save and the load: 21 turn sounds each, 40 ms apart, with no frame presented meanwhile.
+  for (uint32_t pressed : {2000u, 5000u}) {
+    SCOPED_TRACE(pressed);
+    std::vector<uint32_t> sounds;
+    for (const auto& e : result.Of("sound", "1"))
+      if (e.ms >= pressed && e.ms < pressed + 1000) sounds.push_back(e.ms);
+    ASSERT_EQ(sounds.size(), 21u);
+    for (size_t i = 1; i < sounds.size(); ++i) EXPECT_EQ(sounds[i] - sounds[i - 1], 40u);
+    for (const auto& e : result.Of("flip")) EXPECT_FALSE(e.ms > sounds.front() && e.ms < sounds.back());
+  }
+
+  const std::string bytes = ReadBytes(result.dir + save_format::kFileName);
+  const auto values = save_format::Parse(bytes);
+  ASSERT_TRUE(values);
+  EXPECT_EQ(bytes, save_format::FileText(*values));
+  EXPECT_EQ((*values)[27], 1);  // level 1: the first level's scramble came before the save
+}
+
+}  // namespace

@@ -150,7 +150,7 @@ bool HeadlessPlatform::PumpWindowEvents() {
 void HeadlessPlatform::Present(const uint16_t* pixels, int width, int height) {
   AdvanceToNextRefresh();
   WriteShotsBefore(now_);
-  if (width == width_ && height == height_)
+  if (keepFrames_ && width == width_ && height == height_)
     std::memcpy(visible_.data(), pixels, visible_.size() * sizeof(uint16_t));
   ++frames_;
   Log("flip " + std::to_string(frames_));

@@ -35,6 +35,8 @@ class HeadlessPlatform : public Platform {
   void AddShot(uint32_t ms, const std::string& path);
   bool OpenLog(const std::string& path);
   void SetSeed(uint32_t seed) { seed_ = seed; }
+  // Whether presented frames are kept for VisibleFrame and shots; a long soak needs only their count.
+  void SetKeepFrames(bool keep) { keepFrames_ = keep; }
   // Makes the named start-up step fail: "video", "screen", "keyboard" or "audio".
   void FailStep(const std::string& step) { failures_.push_back(step); }
   // Called instead of ending the process (tests); must not return.
@@ -91,6 +93,7 @@ class HeadlessPlatform : public Platform {
   uint8_t keys_[256] = {};
   bool active_ = true;
   bool open_ = false;
+  bool keepFrames_ = true;
   int width_ = 800;
   int height_ = 600;
   std::vector<uint16_t> visible_;

@@ -309,7 +309,7 @@ TEST_F(X11GameTest, PlaysAsAPlayerMeetsIt) {
   const Image farewell = Shot();
   EXPECT_LT(SpriteMatch(farewell, mapping_, sprites_[0], 155, 40), 0.5) << "the game's picture is still shown";
   EXPECT_TRUE(game_.Running()) << "ended before the box was confirmed";
-  x_.Run("xdotool search --name 'Kolorundell V1.5' windowactivate --sync key --clearmodifiers Return");
+  EXPECT_TRUE(x_.PressInWindow("Kolorundell V1.5", "Return"));
   EXPECT_EQ(game_.Wait(5000), 0) << Stderr();
 }
 
@@ -325,8 +325,12 @@ TEST_F(X11GameTest, LargerScreenShowsThePictureScaledWithItsAspect) {
     EXPECT_EQ(bottom.r + bottom.g + bottom.b, 0) << x;
   }
   x_.Press("Escape");
-  test_support::RealSleepMs(800);
-  x_.Run("xdotool search --name 'Kolorundell V1.5' windowactivate --sync key --clearmodifiers Return");
+  bool confirmed = false;
+  for (int i = 0; i < 50 && !confirmed; ++i) {
+    test_support::RealSleepMs(100);
+    confirmed = x_.PressInWindow("Kolorundell V1.5", "Return");
+  }
+  EXPECT_TRUE(confirmed) << "no farewell box";
   EXPECT_EQ(game_.Wait(5000), 0) << Stderr();
 }
 

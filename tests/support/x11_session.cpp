@@ -144,13 +144,38 @@ void XServer::Press(const std::string& key, int holdMs) const {
 }
 
 bool XServer::Screenshot(Image* out) const {
-  return ParsePpm(Output("import -window root ppm:- 2>/dev/null"), out);
+  return ParsePpm(Output("import -window root -depth 8 ppm:- 2>/dev/null"), out);
 }
 
+namespace {
+
+struct TopWindow {
+  std::string id, name;
+};
+
+}  // namespace
+
+static std::vector<TopWindow> MappedTopWindows(const XServer& x);
+
 std::vector<std::string> XServer::MappedWindowNames() const {
-  // Lines of xwininfo -tree look like:  0x200001 "Name": ("res" "class")  800x600+0+0  +0+0
   std::vector<std::string> names;
-  std::istringstream in(Output("xwininfo -root -children 2>/dev/null"));
+  for (const auto& w : MappedTopWindows(*this)) names.push_back(w.name);
+  return names;
+}
+
+bool XServer::PressInWindow(const std::string& prefix, const std::string& key) const {
+  for (const auto& w : MappedTopWindows(*this)) {
+    if (w.name.rfind(prefix, 0) != 0) continue;
+    // Without a window manager only an explicit focus sends the key to the window.
+    return Run("xdotool windowfocus --sync " + w.id + " key --clearmodifiers " + key) == 0;
+  }
+  return false;
+}
+
+static std::vector<TopWindow> MappedTopWindows(const XServer& x) {
+  // Lines of xwininfo -children look like:  0x200001 "Name": ("res" "class")  800x600+0+0  +0+0
+  std::vector<TopWindow> windows;
+  std::istringstream in(x.Output("xwininfo -root -children 2>/dev/null"));
   std::string line;
   while (std::getline(in, line)) {
     const size_t q1 = line.find('"');
@@ -162,10 +187,10 @@ std::vector<std::string> XServer::MappedWindowNames() const {
     std::istringstream idWords(id);
     std::string hex;
     idWords >> hex;
-    const std::string state = Output("xwininfo -id " + hex + " 2>/dev/null | grep 'Map State'");
-    if (state.find("IsViewable") != std::string::npos) names.push_back(name);
+    const std::string state = x.Output("xwininfo -id " + hex + " 2>/dev/null | grep 'Map State'");
+    if (state.find("IsViewable") != std::string::npos) windows.push_back({hex, name});
   }
-  return names;
+  return windows;
 }
 
 ChildProcess::~ChildProcess() { Kill(); }

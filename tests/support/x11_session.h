@@ -44,6 +44,9 @@ class XServer {
   bool Screenshot(Image* out) const;
   // Names of the top-level windows (from xwininfo -root -children) that are mapped.
   std::vector<std::string> MappedWindowNames() const;
+  // Gives the keyboard focus to the first mapped top-level window whose name starts with `prefix` and
+  // presses `key` in it; false if there is no such window.
+  bool PressInWindow(const std::string& prefix, const std::string& key) const;
 
  private:
   pid_t pid_ = -1;

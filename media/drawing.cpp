@@ -1,14 +1,256 @@
-// Drawing on the screen (placeholder).
-#include "media/interface.h"
+// Drawing on the screen: lines and texts written straight into a surface's RGB565 pixels, with the
+// cursor, pen and colour rules of a device context.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
 
-void DrawInit() {}
-DrawContext* ScreenDrawContext() { return nullptr; }
-void ScreenDrawContextRelease() {}
-Surface* DrawBegin(DrawContext*) { return nullptr; }
-void DrawEnd() {}
-void DrawFrontColor(int32_t, int32_t, int32_t) {}
-void DrawBackColor(int32_t, int32_t, int32_t) {}
-void DrawMoveTo(int32_t, int32_t) {}
-void DrawString(std::string_view) {}
-void DrawLine(int32_t, int32_t, int32_t, int32_t) {}
-void DrawLineColor(int32_t, int32_t, int32_t, int32_t, uint32_t) {}
+#include "media/drawing_state.h"
+#include "media/interface.h"
+#include "media/pixel_format.h"
+#include "media/platform/font/font.h"
+#include "media/screen_state.h"
+#include "media/text_encoding.h"
+
+namespace drawing {
+namespace {
+
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kWhite = 0xFFFFFF;
+// Distinct texts kept rendered; the game shows a few dozen, a long run adds one per level number.
+constexpr size_t kCachedTexts = 256;
+
+struct DrawingState {
+  bool defaultPenMade = false;
+  // A drawing is begun; `surface` is where it writes, null once that surface went away.
+  bool begun = false;
+  Surface* surface = nullptr;
+  int32_t kind = 0;
+  void* window = nullptr;
+  void (*release)() = nullptr;
+  uint32_t ticket = 0;  // the surface's context ticket when the drawing began (kind 7)
+  DrawContext details;
+  uint32_t frontColour = kBlack;
+  uint32_t penColour = kBlack;
+  bool frontPen = false;  // the pen of the last DrawFrontColor is selected
+  uint32_t textColour = kBlack;
+  uint32_t backColour = kWhite;
+  int64_t cursorX = 0;
+  int64_t cursorY = 0;
+};
+
+DrawingState state;
+DrawContext screenContext;
+std::unordered_map<std::string, font::Mask> textCache;
+
+// Whether the context this drawing began on is still out. It may have been given back early
+// (ScreenFlip takes the back buffer's back before presenting) and even handed out again since.
+bool OwnContextOut() {
+  const Surface* s = state.surface;
+  return state.begun && s && s->contextOut && s->contextTicket == state.ticket;
+}
+
+// The pixels the current drawing may write, or null.
+Surface* Canvas() {
+  Surface* s = state.surface;
+  if (!state.begun || !s || !s->HasPixels()) return nullptr;
+  if (state.kind == 7 && !OwnContextOut()) return nullptr;
+  return s;
+}
+
+using U128 = unsigned __int128;
+
+// The minor-axis offset of step i: i * minor / major rounded to nearest, halves toward the start,
+// which is what Bresenham's integer decision variable picks. 128-bit, as i and both extents may reach 2^32.
+int64_t MinorStep(int64_t i, int64_t minor, int64_t major) {
+  return int64_t((U128(2) * U128(i) * U128(minor) + U128(major) - 1) / (U128(2) * U128(major)));
+}
+
+// The first step in [lo, hi) whose minor offset reaches m, or hi; offsets never decrease along a line.
+int64_t FirstStepReaching(int64_t m, int64_t lo, int64_t hi, int64_t minor, int64_t major) {
+  while (lo < hi) {
+    const int64_t mid = lo + (hi - lo) / 2;
+    if (MinorStep(mid, minor, major) >= m) hi = mid;
+    else lo = mid + 1;
+  }
+  return lo;
+}
+
+// Sets the pixels of steps 0 to max(|dx|, |dy|) - 1 of the line from (x0, y0) by (dx, dy) that lie on
+// the surface. The visible steps are found first, so a line from far outside costs only what shows.
+void PlotLine(Surface& s, int64_t x0, int64_t y0, int64_t dx, int64_t dy, uint16_t colour) {
+  const int64_t adx = std::llabs(dx), ady = std::llabs(dy);
+  const bool xMajor = adx >= ady;
+  const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+  if (major == 0) return;
+  const int64_t p0 = xMajor ? x0 : y0, q0 = xMajor ? y0 : x0;
+  const int64_t sp = (xMajor ? dx : dy) < 0 ? -1 : 1, sq = (xMajor ? dy : dx) < 0 ? -1 : 1;
+  const int64_t pSize = xMajor ? s.width : s.height, qSize = xMajor ? s.height : s.width;
+  // Steps whose major coordinate p0 + sp * i lies in [0, pSize).
+  int64_t lo = 0, hi = major;
+  if (sp > 0) {
+    lo = std::max(lo, -p0);
+    hi = std::min(hi, pSize - p0);
+  } else {
+    lo = std::max(lo, p0 - pSize + 1);
+    hi = std::min(hi, p0 + 1);
+  }
+  if (lo >= hi) return;
+  // Minor offsets m whose coordinate q0 + sq * m lies in [0, qSize).
+  const int64_t mLo = sq > 0 ? -q0 : q0 - qSize + 1;
+  const int64_t mHi = sq > 0 ? qSize - q0 : q0 + 1;
+  const int64_t first = FirstStepReaching(mLo, lo, hi, minor, major);
+  const int64_t end = FirstStepReaching(mHi, first, hi, minor, major);
+  for (int64_t i = first; i < end; ++i) {
+    const int64_t p = p0 + sp * i, q = q0 + sq * MinorStep(i, minor, major);
+    const int64_t x = xMajor ? p : q, y = xMajor ? q : p;
+    s.Row(int32_t(y))[x] = colour;
+  }
+}
+
+const font::Mask* RenderedText(const std::string& text) {
+  const auto hit = textCache.find(text);
+  if (hit != textCache.end()) return &hit->second;
+  if (!font::Open()) return nullptr;
+  font::Mask mask;
+  if (!font::Render(text_encoding::Cp1252ToUtf8(text), &mask)) return nullptr;
+  if (textCache.size() >= kCachedTexts) textCache.clear();
+  return &textCache.emplace(text, std::move(mask)).first->second;
+}
+
+// The colour between back (coverage 0) and front (coverage 255), channel by channel, as RGB565.
+uint16_t Blend(uint32_t back, uint32_t front, uint32_t coverage) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const uint32_t b = (back >> shift) & 0xFF, f = (front >> shift) & 0xFF;
+    out |= ((b * (255 - coverage) + f * coverage + 127) / 255) << shift;
+  }
+  return pixel::FromColorRef(out);
+}
+
+void BlitText(Surface& s, const font::Mask& m, int64_t left, int64_t top) {
+  uint16_t shade[256];
+  for (uint32_t c = 0; c < 256; ++c) shade[c] = Blend(state.backColour, state.textColour, c);
+  const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(left + m.width, s.width);
+  const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(top + m.height, s.height);
+  for (int64_t y = y0; y < y1; ++y) {
+    const uint8_t* cover = m.coverage.data() + size_t(y - top) * size_t(m.width);
+    uint16_t* row = s.Row(int32_t(y));
+    for (int64_t x = x0; x < x1; ++x) row[x] = shade[cover[x - left]];
+  }
+}
+
+}  // namespace
+
+void Reset() {
+  state = DrawingState{};
+  screenContext = DrawContext{};
+}
+
+void ForgetSurface(const Surface* surface) {
+  if (state.surface == surface) state.surface = nullptr;
+}
+
+}  // namespace drawing
+
+using drawing::state;
+
+void DrawInit() { state.defaultPenMade = true; }
+
+DrawContext* ScreenDrawContext() {
+  screen::ScreenState& st = screen::State();
+  Surface& back = st.backBuffer;
+  if (back.contextOut) return nullptr;
+  if (!st.open || !back.HasPixels()) return nullptr;
+  back.contextOut = true;
+  ++back.contextTicket;
+  DrawContext& c = drawing::screenContext;
+  c = DrawContext{};
+  c.kind = 7;
+  c.deviceContext = &back;
+  c.release = &ScreenDrawContextRelease;
+  c.surfaceMemory = reinterpret_cast<uintptr_t>(back.pixels.data());
+  c.surfacePitch = back.width * 2;
+  c.surfaceWidth = back.width;
+  c.surfaceHeight = back.height;
+  c.surfaceBitsPerPixel = st.screenDepth;
+  return &c;
+}
+
+void ScreenDrawContextRelease() { screen::State().backBuffer.contextOut = false; }
+
+Surface* DrawBegin(DrawContext* context) {
+  DrawEnd();
+  if (!context) return nullptr;
+  state.kind = context->kind;
+  state.window = context->window;
+  state.release = context->release;
+  // Kind 1 asks for a window's own device context; the platform's window has none to draw on.
+  if (context->kind == 1 || !context->deviceContext) return nullptr;
+  if (context->kind == 7) state.details = *context;
+  state.begun = true;
+  state.surface = context->deviceContext;
+  state.ticket = state.surface->contextTicket;
+  // A fresh device context: cursor at the origin, white behind text, black text, the default pen.
+  state.cursorX = state.cursorY = 0;
+  state.backColour = drawing::kWhite;
+  state.textColour = drawing::kBlack;
+  state.penColour = drawing::kBlack;
+  state.frontPen = false;
+  return state.surface;
+}
+
+void DrawEnd() {
+  if (!state.begun) return;
+  // A kind-7 context that already came back has nothing left to give back; calling its release
+  // action anyway would give back a context handed out since, to another drawing.
+  const bool giveBack = state.kind == 5 || (state.kind == 7 && drawing::OwnContextOut());
+  state.penColour = drawing::kBlack;
+  state.frontPen = false;
+  state.begun = false;
+  state.surface = nullptr;
+  if (giveBack && state.release) state.release();
+}
+
+void DrawFrontColor(int32_t r, int32_t g, int32_t b) {
+  if (!state.begun) return;
+  state.frontColour = pixel::ColorRef(r, g, b);
+  state.penColour = state.frontColour;
+  state.frontPen = true;
+  state.textColour = state.frontColour;
+}
+
+void DrawBackColor(int32_t r, int32_t g, int32_t b) {
+  if (state.begun) state.backColour = pixel::ColorRef(r, g, b);
+}
+
+void DrawMoveTo(int32_t x, int32_t y) {
+  if (!state.begun) return;
+  state.cursorX = x;
+  state.cursorY = y;
+}
+
+void DrawString(std::string_view text) {
+  Surface* s = drawing::Canvas();
+  if (!s) return;
+  // A text ends at its NUL, as every text of the game is NUL-terminated.
+  const std::string line(text.substr(0, text.find('\0')));
+  const font::Mask* mask = drawing::RenderedText(line);
+  if (!mask) return;
+  drawing::BlitText(*s, *mask, state.cursorX, state.cursorY);
+  state.cursorX += mask->width;
+}
+
+void DrawLine(int32_t x, int32_t y, int32_t dx, int32_t dy) {
+  if (!state.begun) return;
+  state.cursorX = x;
+  state.cursorY = y;
+  if (Surface* s = drawing::Canvas()) drawing::PlotLine(*s, x, y, dx, dy, pixel::FromColorRef(state.penColour));
+  state.cursorX = int64_t(x) + dx;
+  state.cursorY = int64_t(y) + dy;
+}
+
+void DrawLineColor(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t colour) {
+  DrawFrontColor(int32_t(colour & 0xFF), int32_t((colour >> 8) & 0xFF), int32_t((colour >> 16) & 0xFF));
+  DrawLine(x, y, dx, dy);
+}

@@ -1,20 +1,338 @@
-// Sprites (placeholder).
-#include "media/interface.h"
+// Sprites: numbered slots of images converted to RGB565 once at load time and blitted with a colour key.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-int32_t SpriteLoad(int32_t, const char*) { return 0; }
-void SpriteSetColorKey(int32_t, int32_t, int32_t, int32_t) {}
-void SpriteDrawKeyed(int32_t, int32_t, int32_t) {}
-int32_t SpriteLoadFile(int32_t, const char*, int32_t) { return 0; }
-Surface* SpriteLoadBitmap(int32_t, const uint8_t*, size_t, int32_t, const char*) { return nullptr; }
-void SpriteTableGrow(int32_t) {}
-void SpriteFree(int32_t) {}
-Surface* TargetSelect(int32_t) { return nullptr; }
-Surface* SpriteLoadMemory(int32_t, const uint8_t*, size_t, int32_t) { return nullptr; }
-Surface* SpriteGrab(int32_t, int32_t, int32_t, int32_t, int32_t) { return nullptr; }
-Surface* SpriteCopy(int32_t, int32_t, int32_t) { return nullptr; }
-Surface* SpriteCopy(int32_t, int32_t) { return nullptr; }
-Surface* SpriteCreate(int32_t, int32_t, int32_t, int32_t) { return nullptr; }
-int32_t SpriteWidth(int32_t) { return 0; }
-int32_t SpriteHeight(int32_t) { return 0; }
-int32_t SpriteDepth(int32_t) { return 0; }
-DrawContext* SpriteDrawContext(int32_t) { return nullptr; }
+#include <algorithm>
+#include <cerrno>
+#include <new>
+#include <vector>
+
+#include "media/bmp_loader.h"
+#include "media/drawing_state.h"
+#include "media/interface.h"
+#include "media/pixel_format.h"
+#include "media/screen_state.h"
+#include "media/sprite_table.h"
+
+namespace sprites {
+namespace {
+
+// Slot numbers are chosen by the caller; this keeps a wild one from asking for gigabytes of table.
+constexpr int32_t kMaxSlot = 1 << 20;
+
+struct SpriteTable {
+  std::vector<SpriteEntry> entries;
+  uint32_t defaultColorKey = 0;
+  Surface* heldContext = nullptr;  // the sprite whose drawing context is out
+  DrawContext context;
+};
+
+SpriteTable table;
+
+void ReleaseSpriteContext() {
+  if (!table.heldContext) return;
+  table.heldContext->contextOut = false;
+  table.heldContext = nullptr;
+}
+
+bool Grow(int32_t n) {
+  if (n < 0 || n > kMaxSlot) return false;
+  if (n < Count()) return true;
+  try {
+    table.entries.resize(size_t(n) + kTableStep);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// Fills the entry's fields for a w x h image and checks that such a sprite can exist; nothing is
+// allocated yet, so the caller can check its source data first.
+bool PrepareEntry(SpriteEntry& e, int32_t w, int32_t h, int32_t depth, int32_t mode) {
+  e.surface.reset();
+  e.width = int16_t(w);
+  e.height = int16_t(h);
+  e.depth = int16_t(depth);
+  e.mode = int16_t(mode);
+  e.fileName.reset();
+  e.surfaceWidth = int16_t(w);
+  e.surfaceHeight = int16_t(h);
+  e.originX = e.originY = 0;
+  if (w <= 0 || h <= 0 || w > bmp::kMaxSide || h > bmp::kMaxSide) return false;
+  if (mode == SPRITE_MODE_BUFFER) return depth == 0 || depth == 8;
+  // Sprite surfaces share the screen's RGB565 format, so they exist only once a 16-bit screen was
+  // opened. Sources of 16, 24 and 32 bits convert to it (0 reads as 24); 1-, 4- and 8-bit images and
+  // depths without a conversion do not.
+  if (screen::State().screenDepth != 16) return false;
+  return depth == 0 || depth == 16 || depth == 24 || depth == 32;
+}
+
+Surface* Allocate(SpriteEntry& e, bool block) {
+  try {
+    auto s = std::make_unique<Surface>();
+    s->width = e.width;
+    s->height = e.height;
+    s->isBlock = block;
+    const size_t count = size_t(s->width) * size_t(s->height);
+    if (block) {
+      s->block.assign(count, 0);
+      e.depth = -2;
+    } else {
+      s->pixels.assign(count, 0);
+      s->colorKey = uint16_t(table.defaultColorKey);
+    }
+    e.surface = std::move(s);
+  } catch (const std::bad_alloc&) {
+    e.surface.reset();
+  }
+  return e.surface.get();
+}
+
+bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    try {
+      out->resize(size_t(st.st_size));
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  }
+  size_t got = 0;
+  while (ok && got < out->size()) {
+    const ssize_t n = read(fd, out->data() + got, out->size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else got += size_t(n);
+  }
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+int32_t Count() { return int32_t(table.entries.size()); }
+
+SpriteEntry* Entry(int32_t n) {
+  if (n < 0 || n >= Count()) return nullptr;
+  return &table.entries[size_t(n)];
+}
+
+void CreateTable() {
+  FreeAll();
+  table.entries.clear();
+  table.entries.resize(kTableStep);
+}
+
+void FreeAll() {
+  for (int32_t n = 0; n < Count(); ++n) SpriteFree(n);
+}
+
+void Reset() {
+  FreeAll();
+  table.entries.clear();
+  table.entries.shrink_to_fit();
+  table.defaultColorKey = 0;
+  table.heldContext = nullptr;
+}
+
+uint32_t DefaultColorKey() { return table.defaultColorKey; }
+
+}  // namespace sprites
+
+using sprites::Entry;
+using sprites::SpriteEntry;
+using sprites::table;
+
+int32_t SpriteLoad(int32_t n, const char* file) { return SpriteLoadFile(n, file, SPRITE_MODE_DEFAULT); }
+
+void SpriteSetColorKey(int32_t n, int32_t r, int32_t g, int32_t b) {
+  const uint32_t key = pixel::ScreenColour(r, g, b);
+  if (n < 0) {
+    table.defaultColorKey = key;
+    return;
+  }
+  SpriteEntry* e = Entry(n);
+  if (e && e->surface && !e->surface->isBlock) e->surface->colorKey = uint16_t(key);
+}
+
+void SpriteDrawKeyed(int32_t n, int32_t x, int32_t y) {
+  const screen::ScreenState& st = screen::State();
+  if (!st.windowActive) return;
+  const SpriteEntry* e = Entry(n);
+  if (!e || !e->surface || e->surface->isBlock) return;
+  Surface* t = st.target;
+  if (!t || !t->HasPixels() || t->contextOut) return;
+  const Surface& s = *e->surface;
+
+  // 64-bit, so positions near the ends of the int32 range cannot overflow.
+  int64_t X = x, Y = y, w = s.width, h = s.height;
+  const int64_t tw = t->width, th = t->height;
+  if (X >= tw || Y >= th || X <= -w || Y <= -h) return;
+  if (X + w > tw) w = tw - X;
+  if (Y + h > th) h = th - Y;
+  int64_t sx = 0, sy = 0;
+  if (X < 0) {
+    sx = -X;
+    X = 0;
+  }
+  if (Y < 0) {
+    sy = -Y;
+    Y = 0;
+  }
+  const size_t cols = size_t(w - sx);
+  // A sprite drawn onto itself reads its rows before they are overwritten.
+  std::vector<uint16_t> copy;
+  const uint16_t* src = s.pixels.data();
+  if (&s == t) {
+    copy = s.pixels;
+    src = copy.data();
+  }
+  const uint16_t key = s.colorKey;
+  for (int64_t row = sy; row < h; ++row) {
+    const uint16_t* from = src + size_t(row) * size_t(s.width) + size_t(sx);
+    uint16_t* to = t->Row(int32_t(Y + row - sy)) + X;
+    for (size_t i = 0; i < cols; ++i)
+      if (from[i] != key) to[i] = from[i];
+  }
+}
+
+int32_t SpriteLoadFile(int32_t n, const char* file, int32_t mode) {
+  if (!file) return 0;
+  std::vector<uint8_t> bytes;
+  if (!sprites::ReadWholeFile(file, &bytes)) return 0;
+  return SpriteLoadBitmap(n, bytes.data(), bytes.size(), mode, file) ? 1 : 0;
+}
+
+Surface* SpriteLoadBitmap(int32_t n, const uint8_t* bytes, size_t size, int32_t mode, const char* name) {
+  if (!sprites::Grow(n)) return nullptr;
+  SpriteFree(n);
+  bmp::Header header;
+  if (bmp::ReadHeader(bytes, size, &header) != bmp::HeaderStatus::kOk) return nullptr;
+  SpriteEntry& e = table.entries[size_t(n)];
+  const bool block = mode == SPRITE_MODE_BUFFER;
+  if (!sprites::PrepareEntry(e, header.width, header.height, header.bitsPerPixel, mode)) return nullptr;
+  // The header is not trusted: every row it describes must lie inside the file.
+  if (!bmp::PixelsInsideFile(header, bmp::SourceBytesPerPixel(header.bitsPerPixel, block), size)) return nullptr;
+  Surface* s = sprites::Allocate(e, block);
+  if (!s) return nullptr;
+  if (name) e.fileName = std::string(name);
+  if (block)
+    bmp::CopyIndexRows(header, bytes, s->block.data());
+  else
+    bmp::ConvertTo565(header, bytes, s->pixels.data());
+  return s;
+}
+
+void SpriteTableGrow(int32_t n) { sprites::Grow(n); }
+
+void SpriteFree(int32_t n) {
+  SpriteEntry* e = Entry(n);
+  if (!e || !e->surface) return;
+  Surface* s = e->surface.get();
+  if (table.heldContext == s) sprites::ReleaseSpriteContext();
+  drawing::ForgetSurface(s);
+  screen::ForgetTarget(s);
+  e->surface.reset();
+  e->fileName.reset();
+}
+
+Surface* TargetSelect(int32_t n) {
+  screen::ScreenState& st = screen::State();
+  if (n == -1) {
+    st.target = st.open ? &st.backBuffer : nullptr;
+    st.targetWidth = st.open ? st.screenWidth : 0;
+    st.targetHeight = st.open ? st.screenHeight : 0;
+    return st.target;
+  }
+  SpriteEntry* e = Entry(n);
+  if (e && e->surface && !e->surface->isBlock) {
+    st.target = e->surface.get();
+    st.targetWidth = e->surfaceWidth;
+    st.targetHeight = e->surfaceHeight;
+  }
+  return st.target;
+}
+
+Surface* SpriteLoadMemory(int32_t n, const uint8_t* bytes, size_t size, int32_t mode) {
+  return SpriteLoadBitmap(n, bytes, size, mode, "");
+}
+
+Surface* SpriteGrab(int32_t n, int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (!sprites::Grow(n)) return nullptr;
+  SpriteFree(n);
+  SpriteEntry& e = table.entries[size_t(n)];
+  if (!sprites::PrepareEntry(e, w, h, 0, SPRITE_MODE_DEFAULT)) return nullptr;
+  Surface* s = sprites::Allocate(e, false);
+  const Surface* t = screen::State().target;
+  if (!s || !t || !t->HasPixels()) return s;
+  // Only the part of the rectangle that lies on the target exists to be copied; the rest stays black.
+  const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
+  const int64_t x1 = std::min<int64_t>(int64_t(x) + w, t->width), y1 = std::min<int64_t>(int64_t(y) + h, t->height);
+  for (int64_t row = y0; row < y1; ++row)
+    for (int64_t col = x0; col < x1; ++col) s->Row(int32_t(row - y))[col - x] = t->Row(int32_t(row))[col];
+  return s;
+}
+
+Surface* SpriteCopy(int32_t a, int32_t b, int32_t mode) {
+  if (!sprites::Grow(b)) return nullptr;
+  SpriteFree(b);
+  const SpriteEntry* src = Entry(a);
+  if (!src || !src->surface || src->surface->isBlock || mode == SPRITE_MODE_BUFFER) return nullptr;
+  SpriteEntry& e = table.entries[size_t(b)];
+  if (!sprites::PrepareEntry(e, src->surfaceWidth, src->surfaceHeight, src->depth, mode)) return nullptr;
+  Surface* s = sprites::Allocate(e, false);
+  if (s) s->pixels = src->surface->pixels;
+  return s;
+}
+
+Surface* SpriteCopy(int32_t a, int32_t b) {
+  const SpriteEntry* src = Entry(a);
+  return SpriteCopy(a, b, src ? src->mode : SPRITE_MODE_DEFAULT);
+}
+
+Surface* SpriteCreate(int32_t n, int32_t w, int32_t h, int32_t mode) {
+  if (!sprites::Grow(n)) return nullptr;
+  SpriteFree(n);
+  SpriteEntry& e = table.entries[size_t(n)];
+  if (!sprites::PrepareEntry(e, w, h, screen::State().screenDepth, mode)) return nullptr;
+  return sprites::Allocate(e, false);
+}
+
+int32_t SpriteWidth(int32_t n) {
+  const SpriteEntry* e = Entry(n);
+  return e ? e->width : 0;
+}
+
+int32_t SpriteHeight(int32_t n) {
+  const SpriteEntry* e = Entry(n);
+  return e ? e->height : 0;
+}
+
+int32_t SpriteDepth(int32_t n) {
+  const SpriteEntry* e = Entry(n);
+  return e ? e->depth : 0;
+}
+
+DrawContext* SpriteDrawContext(int32_t n) {
+  if (table.heldContext) return nullptr;
+  SpriteEntry* e = Entry(n);
+  if (!e || !e->surface || e->surface->isBlock || e->surface->contextOut) return nullptr;
+  Surface* s = e->surface.get();
+  s->contextOut = true;
+  ++s->contextTicket;
+  table.heldContext = s;
+  table.context = DrawContext{};
+  table.context.kind = 7;
+  table.context.deviceContext = s;
+  table.context.release = &sprites::ReleaseSpriteContext;
+  table.context.surfaceMemory = reinterpret_cast<uintptr_t>(s->pixels.data());
+  table.context.surfacePitch = s->width * 2;
+  table.context.surfaceWidth = s->width;
+  table.context.surfaceHeight = s->height;
+  table.context.surfaceBitsPerPixel = 16;
+  return &table.context;
+}

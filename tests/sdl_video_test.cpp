@@ -1,0 +1,256 @@
+// The SDL window in a private virtual X server: start-up without a display, the full-screen frame,
+// scaling, the pointer, focus, and closing.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "media/platform/sdl/sdl_platform.h"
+#include "tests/support/x11_session.h"
+
+// SDL's D-Bus connection and Mesa's GL driver keep a few allocations for the life of the process.
+// Mesa's driver is unloaded before the leak check, so only the slow unwinder reaches a frame that
+// names a loaded library.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libGLX_mesa.so\n"; }
+
+namespace {
+
+using test_support::Image;
+using test_support::Rgb;
+using test_support::XServer;
+
+// Sets or removes an environment variable for one scope and puts the old value back afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The 24-bit colour a 16-bit screen value shows as: each field's top bits repeated into its low bits.
+Rgb Expand565(uint16_t c) {
+  const int r = c >> 11, g = (c >> 5) & 0x3F, b = c & 0x1F;
+  return {(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
+}
+
+bool Same(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+std::string Show(Rgb c) {
+  return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+// ---- Start-up without a display ----
+
+struct DriverCase {
+  const char* videoDriver;  // SDL_VIDEODRIVER, or null for unset
+  bool expectInit;
+};
+
+void PrintTo(const DriverCase& c, std::ostream* out) {
+  *out << "SDL_VIDEODRIVER=" << (c.videoDriver ? c.videoDriver : "(unset)");
+}
+
+class VideoInitWithoutDisplay : public testing::TestWithParam<DriverCase> {};
+
+TEST_P(VideoInitWithoutDisplay, RunsInvisiblyOnlyWhenAskedTo) {
+  ScopedEnv display("DISPLAY", nullptr);
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  ScopedEnv driver("SDL_VIDEODRIVER", GetParam().videoDriver);
+  platform::SdlPlatform sdl;
+  EXPECT_EQ(sdl.VideoInit(), GetParam().expectInit);
+  // A refused start leaves nothing of SDL's video running.
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO) != 0, GetParam().expectInit);
+  sdl.VideoRelease();
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, VideoInitWithoutDisplay,
+                         testing::Values(DriverCase{nullptr, false}, DriverCase{"", false},
+                                         DriverCase{"x11", false}, DriverCase{"dummy", true},
+                                         DriverCase{"x11,offscreen", true}));
+
+// ---- The window in a virtual X server ----
+
+class SdlWindowTest : public testing::Test {
+ protected:
+  void Open(int screenWidth, int screenHeight) {
+#if defined(KOLORUNDELL_NO_X11_TESTS)
+    GTEST_SKIP() << "tests in an X server are off in this build (KOLORUNDELL_E2E=OFF)";
+#endif
+    if (!test_support::X11ToolsAvailable()) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick not installed";
+    ASSERT_TRUE(server_.Start(screenWidth, screenHeight, 24));
+    display_.emplace("DISPLAY", server_.Display().c_str());
+    ASSERT_TRUE(sdl_.VideoInit());
+    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+    ASSERT_TRUE(sdl_.ScreenOpen(800, 600, "Standard \xC3\xA4"));
+  }
+
+  void TearDown() override {
+    if (other_) SDL_DestroyWindow(other_);
+    sdl_.VideoRelease();
+  }
+
+  // Focus changes travel through the X server; this waits for them in real time, up to 3 s.
+  bool ActiveBecomes(bool wanted) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < end) {
+      if (sdl_.PumpWindowEvents() == wanted) return true;
+      sdl_.WaitWhileInactive();
+    }
+    return false;
+  }
+
+  // Presents the frame twice (so the shown buffer holds it whichever way the renderer swaps) and
+  // takes a screenshot.
+  Image PresentAndShoot(const std::vector<uint16_t>& frame) {
+    for (int i = 0; i < 2; ++i) {
+      sdl_.PumpWindowEvents();
+      sdl_.Present(frame.data(), 800, 600);
+    }
+    Image shot;
+    EXPECT_TRUE(server_.Screenshot(&shot));
+    return shot;
+  }
+
+  ScopedEnv driver_{"SDL_VIDEODRIVER", nullptr};
+  XServer server_;
+  std::optional<ScopedEnv> display_;
+  platform::SdlPlatform sdl_;
+  SDL_Window* other_ = nullptr;
+};
+
+TEST_F(SdlWindowTest, ShowsTheFramePixelForPixelOnAScreenOfItsSize) {
+  Open(800, 600);
+  if (IsSkipped()) return;
+  EXPECT_TRUE(sdl_.PumpWindowEvents()) << "the window should be active once the screen is open";
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  // The title arrives as UTF-8 and reaches the X server unchanged.
+  const std::string names =
+      server_.Output("sh -c 'for id in $(xdotool search --name ^Standard); do xprop -id $id _NET_WM_NAME; done'");
+  EXPECT_NE(names.find("\"Standard \xC3\xA4\""), std::string::npos) << names;
+
+  // Opening shows black before the game's first frame.
+  Image first;
+  ASSERT_TRUE(server_.Screenshot(&first));
+  ASSERT_EQ(first.width, 800);
+  EXPECT_TRUE(Same(first.At(0, 0), {0, 0, 0}) && Same(first.At(400, 300), {0, 0, 0}) &&
+              Same(first.At(799, 599), {0, 0, 0}));
+
+  // Every pixel differs from its neighbours and the values cover the whole 16-bit range, so a shift,
+  // a scale or a wrong conversion shows.
+  std::vector<uint16_t> frame(800 * 600);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) frame[size_t(y) * 800 + size_t(x)] = uint16_t(x * 37 + y * 8191 + (x * y) % 251);
+  frame[0] = 0xFFFF;
+  frame[1] = 0xF81F;
+  frame[2] = 0x8410;
+  const Image shot = PresentAndShoot(frame);
+  ASSERT_EQ(shot.width, 800);
+  ASSERT_EQ(shot.height, 600);
+  int wrong = 0;
+  std::string firstWrong;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const Rgb want = Expand565(frame[size_t(y) * 800 + size_t(x)]);
+      if (!Same(shot.At(x, y), want) && wrong++ == 0)
+        firstWrong = "at " + std::to_string(x) + "," + std::to_string(y) + ": " + Show(shot.At(x, y)) +
+                     " instead of " + Show(want);
+    }
+  EXPECT_EQ(wrong, 0) << firstWrong;
+  EXPECT_TRUE(Same(shot.At(0, 0), {255, 255, 255}));
+  EXPECT_TRUE(Same(shot.At(1, 0), {255, 0, 255}));
+  EXPECT_TRUE(Same(shot.At(2, 0), {132, 130, 132}));
+}
+
+TEST_F(SdlWindowTest, ScalesWithSharpPixelsAndBlackBarsOnALargerScreen) {
+  Open(1280, 1024);
+  if (IsSkipped()) return;
+  // Columns alternate red and blue: nearest-neighbour scaling keeps every shown pixel one of the two.
+  std::vector<uint16_t> frame(800 * 600);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) frame[size_t(y) * 800 + size_t(x)] = (x % 2) ? 0x001F : 0xF800;
+  const Image shot = PresentAndShoot(frame);
+  ASSERT_EQ(shot.width, 1280);
+  ASSERT_EQ(shot.height, 1024);
+  // 800 x 600 at 1.6 is 1280 x 960: bars of 32 rows above and below.
+  int blended = 0, barNotBlack = 0;
+  int redColumns = 0;
+  for (int y = 0; y < 1024; ++y)
+    for (int x = 0; x < 1280; ++x) {
+      const Rgb c = shot.At(x, y);
+      if (y < 32 || y >= 992) {
+        barNotBlack += !Same(c, {0, 0, 0});
+      } else {
+        const bool red = Same(c, {255, 0, 0});
+        blended += !red && !Same(c, {0, 0, 255});
+        if (y == 500) redColumns += red;
+      }
+    }
+  EXPECT_EQ(barNotBlack, 0);
+  EXPECT_EQ(blended, 0);
+  EXPECT_EQ(redColumns, 640) << "each of the 400 red columns is shown 1 or 2 pixels wide, 640 in all";
+}
+
+TEST_F(SdlWindowTest, FollowsTheKeyboardFocus) {
+  Open(800, 600);
+  if (IsSkipped()) return;
+  ASSERT_TRUE(ActiveBecomes(true));
+  // Another client's window takes the focus, as when the player switches away.
+  other_ = SDL_CreateWindow("other", 100, 100, 200, 200, SDL_WINDOW_BORDERLESS);
+  ASSERT_NE(other_, nullptr);
+  SDL_RaiseWindow(other_);
+  SDL_SetWindowInputFocus(other_);
+  EXPECT_TRUE(ActiveBecomes(false));
+  // The focus comes back from outside, as a window manager would give it.
+  ASSERT_EQ(server_.Run("xdotool search --name '^Standard' windowfocus --sync"), 0);
+  EXPECT_TRUE(ActiveBecomes(true));
+}
+
+TEST_F(SdlWindowTest, ClosingGivesTheDesktopBackAndIsHarmlessTwice) {
+  Open(800, 600);
+  if (IsSkipped()) return;
+  EXPECT_FALSE(server_.MappedWindowNames().empty());
+  sdl_.ScreenClose();
+  sdl_.ScreenClose();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  EXPECT_TRUE(server_.MappedWindowNames().empty());
+  EXPECT_FALSE(sdl_.PumpWindowEvents());
+  // A frame after closing is dropped, not shown.
+  std::vector<uint16_t> white(800 * 600, 0xFFFF);
+  sdl_.Present(white.data(), 800, 600);
+  Image shot;
+  ASSERT_TRUE(server_.Screenshot(&shot));
+  EXPECT_FALSE(Same(shot.At(400, 300), {255, 255, 255}));
+
+  // A frame size that cannot be shown fails the opening and leaves the desktop as it was.
+  EXPECT_FALSE(sdl_.ScreenOpen(0, 600, "Standard"));
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  EXPECT_TRUE(server_.MappedWindowNames().empty());
+
+  // The same window opens again.
+  EXPECT_TRUE(sdl_.ScreenOpen(800, 600, "Standard"));
+  EXPECT_TRUE(ActiveBecomes(true));
+  sdl_.VideoRelease();
+  sdl_.VideoRelease();
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  EXPECT_TRUE(server_.MappedWindowNames().empty());
+}
+
+}  // namespace

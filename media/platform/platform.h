@@ -16,8 +16,10 @@ struct AudioFormat {
   uint16_t bitsPerSample = 0;
 };
 
-// One platform sound, already in the device's format.
-struct PlatformSound;
+// One platform sound, already in the device's format. Each platform derives its own kind.
+struct PlatformSound {
+  virtual ~PlatformSound() = default;
+};
 
 class Platform {
  public:

@@ -8,7 +8,8 @@
 
 namespace platform {
 
-struct PlatformSound {
+struct HeadlessSound : PlatformSound {
+  HeadlessSound(const AudioFormat& f, size_t b) : format(f), bytes(b) {}
   AudioFormat format;
   size_t bytes = 0;
 };
@@ -171,7 +172,7 @@ bool HeadlessPlatform::AudioInit() { return !Fails("audio"); }
 
 PlatformSound* HeadlessPlatform::AudioCreate(const AudioFormat& format, const uint8_t*, size_t size) {
   if (format.channels == 0 || format.samplesPerSec == 0) return nullptr;
-  return new PlatformSound{format, size};
+  return new HeadlessSound(format, size);
 }
 
 void HeadlessPlatform::AudioPlay(int slot, PlatformSound*, bool) { Log("sound " + std::to_string(slot)); }

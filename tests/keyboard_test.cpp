@@ -1,0 +1,150 @@
+// The keyboard snapshot: taken only by KeyboardPoll, read by KeyDown, kept while the window is away.
+#include "media/keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "media/interface.h"
+#include "tests/support/test_runtime.h"
+
+namespace {
+
+using Event = platform::HeadlessPlatform::InputEvent;
+
+constexpr int32_t kSpace = 57, kLeft = 203, kEsc = 1;
+
+class KeyboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    p = &test_support::FreshPlatform();
+    ASSERT_EQ(KeyboardInit(), 1);
+  }
+  void Down(uint32_t ms, int code) { p->AddInputEvent({ms, Event::kDown, code}); }
+  void Up(uint32_t ms, int code) { p->AddInputEvent({ms, Event::kUp, code}); }
+  void Blur(uint32_t ms) { p->AddInputEvent({ms, Event::kBlur, 0}); }
+  void Focus(uint32_t ms) { p->AddInputEvent({ms, Event::kFocus, 0}); }
+  // Moves the virtual clock to `ms`.
+  void At(uint32_t ms) { p->Sleep(ms - p->Now()); }
+
+  platform::HeadlessPlatform* p = nullptr;
+};
+
+TEST_F(KeyboardTest, EveryKeyIsUpBeforeTheFirstPoll) {
+  for (int code = 0; code < 256; ++code) Down(0, code);
+  At(10);
+  for (int code = 0; code < 256; ++code) EXPECT_EQ(KeyDown(code), 0) << code;
+  EXPECT_EQ(KeyDown(-1), 0);
+}
+
+TEST_F(KeyboardTest, HeldKeyReadsDownInEverySnapshot) {
+  Down(5, kSpace);
+  At(10);
+  for (int pass = 0; pass < 3; ++pass) {
+    EXPECT_EQ(KeyboardPoll(), 1);
+    EXPECT_EQ(KeyDown(kSpace), 128);
+    EXPECT_EQ(KeyDown(kLeft), 0);
+    At(p->Now() + 16);
+  }
+}
+
+TEST_F(KeyboardTest, SnapshotChangesOnlyAtAPoll) {
+  Down(5, kLeft);
+  Up(30, kLeft);
+  Down(30, kEsc);
+  At(10);
+  KeyboardPoll();
+  At(40);  // the platform's keys changed; no poll yet
+  EXPECT_EQ(KeyDown(kLeft), 128);
+  EXPECT_EQ(KeyDown(kEsc), 0);
+  KeyboardPoll();
+  EXPECT_EQ(KeyDown(kLeft), 0);
+  EXPECT_EQ(KeyDown(kEsc), 128);
+}
+
+TEST_F(KeyboardTest, KeyPressedAndReleasedBetweenTwoPollsIsNotSeen) {
+  At(0);
+  KeyboardPoll();
+  Down(3, kSpace);
+  Up(9, kSpace);
+  At(16);
+  EXPECT_EQ(KeyboardPoll(), 1);
+  EXPECT_EQ(KeyDown(kSpace), 0);
+  EXPECT_EQ(KeyDown(-1), 0);
+}
+
+TEST_F(KeyboardTest, AnyKeyCoversCodesUpTo254Only) {
+  const struct {
+    int code;
+    int32_t any;
+  } kCases[] = {{0, 1}, {1, 1}, {57, 1}, {128, 1}, {254, 1}, {255, 0}};
+  uint32_t t = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("scan code " + std::to_string(c.code));
+    Down(t + 1, c.code);
+    Up(t + 3, c.code);
+    At(t + 2);
+    KeyboardPoll();
+    EXPECT_EQ(KeyDown(c.code), 128);
+    EXPECT_EQ(KeyDown(-1), c.any);
+    At(t + 4);
+    KeyboardPoll();
+    EXPECT_EQ(KeyDown(-1), 0);
+    t += 4;
+  }
+}
+
+TEST_F(KeyboardTest, CodesOutsideTheRangeReadAsUp) {
+  for (int code = 0; code < 256; ++code) Down(0, code);
+  KeyboardPoll();
+  EXPECT_EQ(KeyDown(255), 128);
+  EXPECT_EQ(KeyDown(-1), 1);
+  for (int32_t code : {-2, -256, 256, 257, 1000, INT32_MIN, INT32_MAX}) EXPECT_EQ(KeyDown(code), 0) << code;
+}
+
+TEST_F(KeyboardTest, FailedPollKeepsTheLastSnapshot) {
+  Down(1, kSpace);
+  At(2);
+  ASSERT_EQ(KeyboardPoll(), 1);
+  Blur(4);
+  Up(6, kSpace);
+  Down(6, kEsc);
+  At(20);
+  EXPECT_EQ(KeyboardPoll(), 0);
+  EXPECT_EQ(KeyDown(kSpace), 128);
+  EXPECT_EQ(KeyDown(kEsc), 0);
+  At(40);
+  EXPECT_EQ(KeyboardPoll(), 0);
+  EXPECT_EQ(KeyDown(kSpace), 128);
+  Focus(50);
+  At(50);
+  EXPECT_EQ(KeyboardPoll(), 1);
+  EXPECT_EQ(KeyDown(kSpace), 0);
+  EXPECT_EQ(KeyDown(kEsc), 128);
+}
+
+TEST_F(KeyboardTest, PollWhileAwayFromTheStartKeepsEveryKeyUp) {
+  Blur(0);
+  Down(0, kEsc);
+  EXPECT_EQ(KeyboardPoll(), 0);
+  EXPECT_EQ(KeyDown(kEsc), 0);
+  EXPECT_EQ(KeyDown(-1), 0);
+}
+
+TEST_F(KeyboardTest, ResetForgetsTheSnapshot) {
+  Down(0, kEsc);
+  KeyboardPoll();
+  ASSERT_EQ(KeyDown(kEsc), 128);
+  test_support::FreshPlatform();
+  EXPECT_EQ(KeyDown(kEsc), 0);
+  EXPECT_EQ(KeyDown(-1), 0);
+}
+
+TEST(KeyboardInitTest, ReportsTheDevicesFailure) {
+  auto& p = test_support::FreshPlatform();
+  p.FailStep("keyboard");
+  EXPECT_EQ(KeyboardInit(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// The SDL audio device, heard through SDL's disk driver: a restarted sound is never doubled, two sounds mix.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "media/platform/sdl/sdl_platform.h"
+#include "tests/support/test_runtime.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kRate = 44100;
+constexpr int kWindow = 441;  // 10 ms: whole periods of both tones
+
+// Sound 1: 300 ms at the device's own rate, stereo, so it reaches the mixer unchanged. A tone on a
+// positive level that rises from 0.2 A to 0.5 A: two copies at once would lift the level past 0.5 A,
+// and a restart shows as a fall back to 0.2 A.
+constexpr double kA = 8000;
+constexpr double kF1 = 500;
+constexpr int kL1 = kRate * 300 / 1000;
+double Envelope(int frame) { return 0.4 + 0.6 * frame / double(kL1); }
+
+// Sound 2: 200 ms of 8-bit mono at half the rate, so the platform must convert it.
+constexpr int kRate2 = 22050;
+constexpr double kF2 = 1500;
+constexpr double kB = 32 * 256;  // its amplitude once widened to 16 bits
+constexpr int kL2 = kRate * 200 / 1000;
+
+std::vector<uint8_t> Tone1() {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < kL1; ++i) {
+    const double v = kA * Envelope(i) * (1 + std::sin(2 * kPi * kF1 * i / kRate)) / 2;
+    const int16_t s = int16_t(std::lround(v));
+    for (int channel = 0; channel < 2; ++channel) {
+      bytes.push_back(uint8_t(s & 0xFF));
+      bytes.push_back(uint8_t((s >> 8) & 0xFF));
+    }
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> Tone2() {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < kRate2 / 5; ++i)
+    bytes.push_back(uint8_t(std::lround(128 + 32 * std::sin(2 * kPi * kF2 * i / kRate2))));
+  return bytes;
+}
+
+std::atomic<long> mixedFrames{0};
+void SDLCALL CountFrames(void*, Uint8*, int len) { mixedFrames += len / 4; }
+
+// Waits, in real time, until the mixer has produced `frames` frames; false after 3 s.
+bool WaitForMixer(long frames) {
+  const Uint32 start = SDL_GetTicks();
+  while (mixedFrames.load() < frames) {
+    if (SDL_GetTicks() - start > 3000) return false;
+    SDL_Delay(1);
+  }
+  return true;
+}
+
+long Ms(int ms) { return long(kRate) * ms / 1000; }
+
+struct Window {
+  double mean = 0;
+  double amp1 = 0;  // amplitude of the f1 component
+  double amp2 = 0;
+};
+
+// Mean and the amplitudes at both tones of each 10 ms window, by the DFT bin of each tone.
+std::vector<Window> Analyse(const std::vector<int16_t>& left, size_t from) {
+  std::vector<Window> windows;
+  for (size_t at = from; at + kWindow <= left.size(); at += kWindow) {
+    Window w;
+    double re1 = 0, im1 = 0, re2 = 0, im2 = 0;
+    for (int i = 0; i < kWindow; ++i) {
+      const double s = left[at + size_t(i)];
+      w.mean += s;
+      re1 += s * std::cos(2 * kPi * kF1 * i / kRate);
+      im1 += s * std::sin(2 * kPi * kF1 * i / kRate);
+      re2 += s * std::cos(2 * kPi * kF2 * i / kRate);
+      im2 += s * std::sin(2 * kPi * kF2 * i / kRate);
+    }
+    w.mean /= kWindow;
+    w.amp1 = 2 * std::hypot(re1, im1) / kWindow;
+    w.amp2 = 2 * std::hypot(re2, im2) / kWindow;
+    windows.push_back(w);
+  }
+  return windows;
+}
+
+TEST(SdlAudioTest, RestartCutsTheSoundOffAndADifferentSoundMixesIn) {
+  const std::string file = test_support::TempDir() + "mixed.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+
+  platform::SdlPlatform sdl;
+  if (!sdl.AudioInit()) GTEST_SKIP() << "no disk audio driver: " << SDL_GetError();
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&frequency, &format, &channels);
+  ASSERT_EQ(frequency, kRate);
+  ASSERT_EQ(format, AUDIO_S16SYS);
+  ASSERT_EQ(channels, 2);
+  sdl.AudioChannels(50);
+  Mix_SetPostMix(CountFrames, nullptr);
+
+  const auto tone1 = Tone1();
+  const auto tone2 = Tone2();
+  platform::AudioFormat stereo16{1, 2, kRate, kRate * 4, 4, 16};
+  platform::AudioFormat mono8{1, 1, kRate2, kRate2, 1, 8};
+  platform::PlatformSound* one = sdl.AudioCreate(stereo16, tone1.data(), tone1.size());
+  platform::PlatformSound* two = sdl.AudioCreate(mono8, tone2.data(), tone2.size());
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  // A format SDL cannot convert is refused.
+  platform::AudioFormat tooMany{1, 300, kRate, 0, 0, 16};
+  EXPECT_EQ(sdl.AudioCreate(tooMany, tone1.data(), tone1.size()), nullptr);
+
+  ASSERT_TRUE(WaitForMixer(Ms(20)));
+  const long first = mixedFrames.load();
+  sdl.AudioPlay(1, one, false);
+  ASSERT_TRUE(WaitForMixer(first + Ms(100)));
+  const long again = mixedFrames.load();
+  sdl.AudioPlay(1, one, false);
+  ASSERT_TRUE(WaitForMixer(again + Ms(50)));
+  const long second = mixedFrames.load();
+  sdl.AudioPlay(2, two, false);
+  sdl.AudioPlay(3, nullptr, false);  // an empty slot: nothing
+  ASSERT_TRUE(WaitForMixer(second + Ms(400)));
+  sdl.AudioFree(one);
+  sdl.AudioFree(two);
+  sdl.AudioEnd();
+  Mix_SetPostMix(nullptr, nullptr);
+
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<int16_t> left, right;
+  for (size_t i = 0; i + 4 <= raw.size(); i += 4) {
+    left.push_back(int16_t(uint8_t(raw[i]) | (uint8_t(raw[i + 1]) << 8)));
+    right.push_back(int16_t(uint8_t(raw[i + 2]) | (uint8_t(raw[i + 3]) << 8)));
+  }
+  ASSERT_EQ(left, right);
+
+  // Sound 1 starts on a level of 0.2 A: its first sample is the first one that is not silent.
+  size_t onset = 0;
+  while (onset < left.size() && std::abs(left[onset]) < 100) ++onset;
+  ASSERT_LT(onset, left.size()) << "nothing was heard";
+  const auto windows = Analyse(left, onset);
+  const long restartAt = again - first, secondAt = second - first;  // frames after the onset, +- a buffer
+  auto windowAt = [&](long frame) { return windows.at(size_t(frame / kWindow)); };
+
+  // Never two copies of sound 1: its level stays at most that of one copy at its loudest.
+  double loudest = 0;
+  for (const Window& w : windows) loudest = std::max(loudest, w.mean);
+  EXPECT_LE(loudest, 0.5 * kA * 1.04);
+  EXPECT_GE(loudest, 0.5 * kA * 0.9);
+
+  // Restarted from its first sample: the level falls back and the sound lasts 300 ms from there.
+  const Window beforeRestart = windowAt(restartAt - Ms(20));
+  const Window afterRestart = windowAt(restartAt + Ms(20));
+  EXPECT_NEAR(beforeRestart.mean, kA / 2 * Envelope(int(restartAt - Ms(15))), 0.05 * kA);
+  EXPECT_NEAR(afterRestart.mean, kA / 2 * Envelope(int(Ms(25))), 0.05 * kA);
+  long lastLoud = 0;
+  for (size_t k = 0; k < windows.size(); ++k)
+    if (windows[k].mean > 0.1 * kA) lastLoud = long(k + 1) * kWindow;
+  EXPECT_NEAR(double(lastLoud), double(restartAt + kL1), double(Ms(25)));
+
+  // Sound 2 joins sound 1: in the middle of sound 2 both tones are there at their own strength.
+  const Window both = windowAt(secondAt + Ms(100));
+  EXPECT_NEAR(both.amp2, kB, 0.1 * kB);
+  EXPECT_NEAR(both.amp1, kA / 2 * Envelope(int(secondAt - restartAt + Ms(105))), 0.1 * kA);
+  EXPECT_LT(windowAt(secondAt - Ms(30)).amp2, 0.05 * kB);
+  // Converted at the right rate: sound 2 lasts its 200 ms.
+  int withTone2 = 0;
+  for (const Window& w : windows) withTone2 += w.amp2 > kB / 2;
+  EXPECT_NEAR(withTone2, kL2 / kWindow, 2);
+  // And then silence.
+  for (size_t i = size_t(onset + restartAt + kL1 + Ms(30)); i < left.size(); ++i) ASSERT_EQ(left[i], 0) << i;
+}
+
+}  // namespace

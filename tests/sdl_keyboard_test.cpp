@@ -1,0 +1,123 @@
+// Real keys through a virtual X server: xdotool presses reach KeyDown as the game's scan codes.
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "media/interface.h"
+#include "media/keyboard.h"
+#include "media/platform/sdl/sdl_platform.h"
+#include "tests/support/x11_session.h"
+
+// SDL's D-Bus connection and Mesa's GL driver keep a few allocations for the life of the process;
+// the slow unwinder still names Mesa's library after it has been unloaded.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libGLX_mesa.so\n"; }
+
+namespace {
+
+bool OnPath(const char* program) {
+  const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// Polls as the game's loop would, until `done` holds or two seconds have passed.
+template <typename Done>
+bool PollUntil(platform::SdlPlatform& sdl, Done done) {
+  const Uint32 start = SDL_GetTicks();
+  while (SDL_GetTicks() - start < 2000) {
+    sdl.PumpWindowEvents();
+    KeyboardPoll();
+    if (done()) return true;
+    SDL_Delay(5);
+  }
+  return false;
+}
+
+class SdlKeyboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#if defined(KOLORUNDELL_NO_X11_TESTS)
+    GTEST_SKIP() << "tests in an X server are off in this build (KOLORUNDELL_E2E=OFF)";
+#endif
+    if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+    ASSERT_TRUE(x.Start(1024, 768, 24)) << "Xvfb did not start";
+    setenv("DISPLAY", x.Display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    keyboard::Reset();
+  }
+  bool Xdotool(const std::string& args) const { return x.Run("xdotool " + args) == 0; }
+
+  test_support::XServer x;
+};
+
+TEST_F(SdlKeyboardTest, HeldKeysReachKeyDownAsScanCodes) {
+  platform::SdlPlatform sdl;
+  platform::Install(&sdl);
+  ASSERT_TRUE(sdl.VideoInit());
+  ASSERT_EQ(KeyboardInit(), 1);
+  ASSERT_TRUE(sdl.ScreenOpen(800, 600, "keys"));
+  ASSERT_TRUE(PollUntil(sdl, [&] { return KeyboardPoll() == 1; })) << "the window never got the focus";
+
+  const struct {
+    const char* keysym;
+    int32_t code;
+  } kKeys[] = {{"space", 57},      {"Left", 203},       {"Right", 205}, {"Up", 200},      {"Down", 208},
+               {"s", 31},          {"l", 38},           {"Escape", 1},  {"a", 0x1E},      {"F1", 0x3B},
+               {"KP_Enter", 0x9C}, {"KP_Divide", 0xB5}, {"Home", 0xC7}, {"Super_L", 0xDB}};
+  for (const auto& k : kKeys) {
+    SCOPED_TRACE(k.keysym);
+    ASSERT_TRUE(Xdotool(std::string("keydown ") + k.keysym));
+    const bool down = PollUntil(sdl, [&] { return KeyDown(k.code) == 128; });
+    ASSERT_TRUE(Xdotool(std::string("keyup ") + k.keysym));
+    ASSERT_TRUE(down);
+    int others = 0;
+    std::string which;
+    for (int code = 0; code < 256; ++code)
+      if (code != k.code && KeyDown(code) != 0) {
+        ++others;
+        which += ' ';
+        which += std::to_string(code);
+      }
+    EXPECT_EQ(others, 0) << which;
+    EXPECT_EQ(KeyDown(-1), 1);
+    EXPECT_TRUE(PollUntil(sdl, [&] { return KeyDown(-1) == 0; }));
+  }
+  platform::Install(nullptr);
+}
+
+TEST_F(SdlKeyboardTest, AnotherWindowWithTheFocusLeavesTheLastSnapshot) {
+  platform::SdlPlatform sdl;
+  platform::Install(&sdl);
+  ASSERT_TRUE(sdl.VideoInit());
+  ASSERT_EQ(KeyboardInit(), 1);
+  ASSERT_TRUE(sdl.ScreenOpen(800, 600, "keys"));
+  ASSERT_TRUE(PollUntil(sdl, [&] { return KeyboardPoll() == 1; })) << "the window never got the focus";
+
+  ASSERT_TRUE(Xdotool("keydown space"));
+  ASSERT_TRUE(PollUntil(sdl, [] { return KeyDown(57) == 128; }));
+
+  SDL_Window* other = SDL_CreateWindow("other", 0, 0, 100, 100, SDL_WINDOW_SHOWN);
+  ASSERT_NE(other, nullptr);
+  SDL_SetWindowInputFocus(other);
+  const bool away = PollUntil(sdl, [&] { return SDL_GetKeyboardFocus() == other; });
+  ASSERT_TRUE(Xdotool("keyup space"));
+  ASSERT_TRUE(away);
+  SDL_Delay(50);
+  EXPECT_EQ(KeyboardPoll(), 0);
+  EXPECT_EQ(KeyDown(57), 128);
+
+  // As a player clicking back into the game.
+  ASSERT_TRUE(Xdotool("search --name '^keys$' windowfocus --sync"));
+  ASSERT_TRUE(Xdotool("keydown Escape"));
+  const bool back = PollUntil(sdl, [] { return KeyDown(1) == 128; });
+  ASSERT_TRUE(Xdotool("keyup Escape"));
+  EXPECT_TRUE(back) << "the game's window did not get the keys back";
+  EXPECT_EQ(KeyDown(57), 0);
+  SDL_DestroyWindow(other);
+  platform::Install(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+// The sound table: loading WAVE files into slots, what the platform is given, and what SoundPlay starts.
+#include "media/sound.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "media/interface.h"
+#include "tests/support/test_runtime.h"
+#include "tests/support/wav_images.h"
+
+namespace {
+
+using test_support::MakeWav;
+using test_support::WavLayout;
+
+// The headless platform, remembering what the sound module hands to it.
+class RecordingPlatform : public platform::HeadlessPlatform {
+ public:
+  struct Created {
+    platform::AudioFormat format;
+    std::vector<uint8_t> samples;
+    platform::PlatformSound* sound;
+  };
+  struct Played {
+    int slot;
+    platform::PlatformSound* sound;
+    bool loop;
+  };
+
+  platform::PlatformSound* AudioCreate(const platform::AudioFormat& format, const uint8_t* data,
+                                       size_t size) override {
+    platform::PlatformSound* sound = HeadlessPlatform::AudioCreate(format, data, size);
+    created.push_back({format, std::vector<uint8_t>(data, data + size), sound});
+    return sound;
+  }
+  void AudioPlay(int slot, platform::PlatformSound* sound, bool loop) override {
+    played.push_back({slot, sound, loop});
+    HeadlessPlatform::AudioPlay(slot, sound, loop);
+  }
+  void AudioFree(platform::PlatformSound* sound) override {
+    freed.push_back(sound);
+    HeadlessPlatform::AudioFree(sound);
+  }
+  void AudioChannels(int count) override { channels.push_back(count); }
+
+  std::vector<Created> created;
+  std::vector<Played> played;
+  std::vector<platform::PlatformSound*> freed;
+  std::vector<int> channels;
+};
+
+class SoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::FreshPlatform();
+    platform::Install(&recorder);
+    ASSERT_EQ(SoundInit(), 1);
+  }
+  void TearDown() override {
+    SoundEnd();
+    sound::Reset();
+    test_support::FreshPlatform();  // the recorder goes away with the fixture
+  }
+
+  SoundBuffer* Load(int32_t n, const WavLayout& layout) {
+    const auto bytes = MakeWav(layout);
+    return SoundLoadImage(n, bytes.data(), bytes.size());
+  }
+  // The platform sound last created, which the slot now holds.
+  platform::PlatformSound* LastCreated() const {
+    return recorder.created.empty() ? nullptr : recorder.created.back().sound;
+  }
+
+  RecordingPlatform recorder;
+};
+
+WavLayout Broken() {
+  WavLayout layout;
+  layout.dataSizeField = 1000;  // runs past the end
+  return layout;
+}
+
+TEST_F(SoundTest, InitCreatesFiftyEmptySlotsWithAChannelEach) {
+  EXPECT_EQ(sound::TableSize(), 50);
+  ASSERT_FALSE(recorder.channels.empty());
+  EXPECT_EQ(recorder.channels.back(), 50);
+  for (int32_t n = 0; n < 50; ++n) EXPECT_EQ(sound::Slot(n), nullptr);
+}
+
+TEST(SoundInitTest, FailsWhenTheDeviceCannotBeOpened) {
+  auto& p = test_support::FreshPlatform();
+  p.FailStep("audio");
+  EXPECT_EQ(SoundInit(), 0);
+}
+
+TEST_F(SoundTest, PlatformGetsTheFormatAndExactlyTheSampleBytes) {
+  const struct {
+    uint32_t formatBytes;
+    uint16_t channels, bits;
+    uint32_t rate;
+  } kCases[] = {{16, 1, 16, 22050}, {18, 2, 16, 44100}, {16, 1, 8, 11025}, {18, 2, 32, 48000}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("format chunk " + std::to_string(c.formatBytes) + ", " + std::to_string(c.bits) + " bits");
+    WavLayout layout;
+    layout.formatBytes = c.formatBytes;
+    layout.channels = c.channels;
+    layout.bitsPerSample = c.bits;
+    layout.samplesPerSec = c.rate;
+    layout.samples = {9, 8, 7, 6, 5, 4, 3, 2};
+    layout.trailer = {0xEE, 0xEE};  // must not reach the platform
+    ASSERT_NE(Load(1, layout), nullptr);
+    const auto& made = recorder.created.back();
+    EXPECT_EQ(made.samples, layout.samples);
+    EXPECT_EQ(made.format.channels, c.channels);
+    EXPECT_EQ(made.format.bitsPerSample, c.bits);
+    EXPECT_EQ(made.format.samplesPerSec, c.rate);
+    EXPECT_EQ(made.format.formatTag, 1);
+  }
+}
+
+TEST_F(SoundTest, TableGrowsToTheSlotPlusFifty) {
+  const struct {
+    int32_t slot;
+    int32_t size;
+  } kSteps[] = {{49, 50}, {0, 50}, {60, 110}, {109, 110}, {110, 160}};
+  for (const auto& s : kSteps) {
+    SCOPED_TRACE("slot " + std::to_string(s.slot));
+    ASSERT_NE(Load(s.slot, WavLayout{}), nullptr);
+    EXPECT_EQ(sound::TableSize(), s.size);
+    EXPECT_EQ(recorder.channels.back(), s.size);
+    EXPECT_NE(sound::Slot(s.slot), nullptr);
+  }
+}
+
+TEST_F(SoundTest, FailedLoadKeepsTheOldSoundAndTheTable) {
+  SoundBuffer* first = Load(1, WavLayout{});
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Load(1, Broken()), nullptr);
+  EXPECT_EQ(Load(60, Broken()), nullptr);
+  EXPECT_EQ(sound::Slot(1), first);
+  EXPECT_EQ(sound::TableSize(), 50);
+  EXPECT_TRUE(recorder.freed.empty());
+}
+
+TEST_F(SoundTest, LoadIntoAnOccupiedSlotReleasesTheOldSound) {
+  ASSERT_NE(Load(2, WavLayout{}), nullptr);
+  platform::PlatformSound* old = LastCreated();
+  SoundBuffer* second = Load(2, WavLayout{});
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(sound::Slot(2), second);
+  ASSERT_EQ(recorder.freed.size(), 1u);
+  EXPECT_EQ(recorder.freed[0], old);
+}
+
+TEST_F(SoundTest, PlayStartsTheSlotsSoundOnItsOwnChannel) {
+  ASSERT_NE(Load(1, WavLayout{}), nullptr);
+  platform::PlatformSound* one = LastCreated();
+  ASSERT_NE(Load(2, WavLayout{}), nullptr);
+  platform::PlatformSound* two = LastCreated();
+  SoundPlay(1, 0);
+  SoundPlay(2, 1);
+  SoundPlayOnce(1);
+  ASSERT_EQ(recorder.played.size(), 3u);
+  EXPECT_EQ(recorder.played[0].slot, 1);
+  EXPECT_EQ(recorder.played[0].sound, one);
+  EXPECT_FALSE(recorder.played[0].loop);
+  EXPECT_EQ(recorder.played[1].slot, 2);
+  EXPECT_EQ(recorder.played[1].sound, two);
+  EXPECT_TRUE(recorder.played[1].loop);
+  EXPECT_EQ(recorder.played[2].sound, one);
+  EXPECT_FALSE(recorder.played[2].loop);
+}
+
+TEST_F(SoundTest, EveryPlayIsLoggedAlsoOfEmptySlots) {
+  ASSERT_NE(Load(1, WavLayout{}), nullptr);
+  const int32_t kSlots[] = {1, 0, 7, 49, 50, 1000, -1};
+  for (int32_t n : kSlots) SoundPlay(n, 0);
+  ASSERT_EQ(recorder.played.size(), std::size(kSlots));
+  for (size_t i = 1; i < std::size(kSlots); ++i) {
+    SCOPED_TRACE("slot " + std::to_string(kSlots[i]));
+    EXPECT_EQ(recorder.played[i].slot, kSlots[i]);
+    EXPECT_EQ(recorder.played[i].sound, nullptr);
+  }
+  const std::vector<std::string> expected = {"0 sound 1",  "0 sound 0",    "0 sound 7", "0 sound 49",
+                                             "0 sound 50", "0 sound 1000", "0 sound -1"};
+  EXPECT_EQ(recorder.Events(), expected);
+}
+
+TEST_F(SoundTest, FreeEmptiesTheSlotAndEndReleasesEverySound) {
+  ASSERT_NE(Load(1, WavLayout{}), nullptr);
+  ASSERT_NE(Load(2, WavLayout{}), nullptr);
+  ASSERT_NE(Load(75, WavLayout{}), nullptr);
+  SoundFree(1);
+  SoundFree(1);
+  SoundFree(3);
+  EXPECT_EQ(sound::Slot(1), nullptr);
+  EXPECT_EQ(recorder.freed.size(), 1u);
+  SoundPlay(1, 0);
+  EXPECT_EQ(recorder.played.back().sound, nullptr);
+  SoundEnd();
+  EXPECT_EQ(recorder.freed.size(), 3u);
+  EXPECT_EQ(sound::Slot(2), nullptr);
+  EXPECT_EQ(sound::Slot(75), nullptr);
+}
+
+TEST_F(SoundTest, RefusedSlotNumbers) {
+  const auto bytes = MakeWav(WavLayout{});
+  EXPECT_EQ(SoundLoadImage(-1, bytes.data(), bytes.size()), nullptr);
+  EXPECT_EQ(SoundLoadImage(INT32_MAX, bytes.data(), bytes.size()), nullptr);
+  EXPECT_EQ(SoundLoadImage(1, nullptr, 0), nullptr);
+  EXPECT_EQ(sound::TableSize(), 50);
+  EXPECT_EQ(recorder.freed.size(), recorder.created.size());
+}
+
+class SoundFileTest : public SoundTest {
+ protected:
+  void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    if (!bytes.empty()) {
+      ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    }
+    std::fclose(f);
+  }
+};
+
+TEST_F(SoundFileTest, LoadsAFileByNameRelativeToTheCurrentFolder) {
+  const std::string dir = test_support::TempDir();
+  WavLayout layout;
+  layout.formatBytes = 18;
+  layout.samples = {1, 1, 2, 3, 5, 8};
+  WriteFile(dir + "tone.wav", MakeWav(layout));
+  char before[4096];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  SoundBuffer* loaded = SoundLoad(2, "tone.wav");
+  SoundBuffer* missing = SoundLoad(3, "IMG/none.wav");
+  ASSERT_EQ(chdir(before), 0);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(sound::Slot(2), loaded);
+  EXPECT_EQ(recorder.created.back().samples, layout.samples);
+  EXPECT_EQ(missing, nullptr);
+}
+
+TEST_F(SoundFileTest, FileThatIsNoWaveLeavesTheSlot) {
+  const std::string dir = test_support::TempDir();
+  SoundBuffer* kept = Load(1, WavLayout{});
+  const std::vector<std::vector<uint8_t>> kFiles = {
+      {}, {'R', 'I', 'F', 'F'}, std::vector<uint8_t>(60, 'x'), MakeWav(Broken())};
+  for (size_t i = 0; i < kFiles.size(); ++i) {
+    SCOPED_TRACE("file " + std::to_string(i));
+    const std::string path = dir + "bad" + std::to_string(i) + ".wav";
+    WriteFile(path, kFiles[i]);
+    EXPECT_EQ(SoundLoad(1, path.c_str()), nullptr);
+    EXPECT_EQ(sound::Slot(1), kept);
+  }
+  EXPECT_EQ(SoundLoad(1, dir.c_str()), nullptr);  // a folder, not a file
+}
+
+TEST(SoundResetTest, FreshPlatformStartsWithoutSounds) {
+  test_support::FreshPlatform();
+  ASSERT_EQ(SoundInit(), 1);
+  const auto bytes = MakeWav(WavLayout{});
+  ASSERT_NE(SoundLoadImage(5, bytes.data(), bytes.size()), nullptr);
+  test_support::FreshPlatform();
+  EXPECT_EQ(sound::Slot(5), nullptr);
+  EXPECT_EQ(sound::TableSize(), 0);
+}
+
+}  // namespace

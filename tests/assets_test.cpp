@@ -43,7 +43,8 @@ std::string BaseName(const char* file) {
 }
 
 int RunGenerator(const std::string& dir) {
-  const std::string command = "\"" + test_support::BinaryDir() + "/kolorundell-assets\" \"" + dir + "\"";
+  std::string command = "\"";
+  command += test_support::BinaryDir() + "/kolorundell-assets\" \"" + dir + "\"";
   return std::system(command.c_str());
 }
 

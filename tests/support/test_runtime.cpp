@@ -7,6 +7,9 @@
 
 #include "media/files.h"
 #include "media/interface.h"
+#include "media/keyboard.h"
+#include "media/sound.h"
+#include "media/screen_state.h"
 
 namespace test_support {
 namespace {
@@ -31,6 +34,9 @@ platform::HeadlessPlatform& FreshPlatform() {
   current->SetExitHandler([](int code) { throw ProgramEnded{code}; });
   platform::Install(current.get());
   files::Reset();
+  screen::Reset();
+  keyboard::Reset();
+  sound::Reset();
   return *current;
 }
 

@@ -74,7 +74,8 @@ bool XServer::Start(int width, int height, int depth) {
     const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
     if (Exists(lock) || Exists(socket)) continue;
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-    const std::string disp = ":" + std::to_string(n);
+    std::string disp = ":";
+    disp += std::to_string(n);
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {

@@ -129,8 +129,16 @@ uint16_t Blend(uint32_t back, uint32_t front, uint32_t coverage) {
 }
 
 void BlitText(Surface& s, const font::Mask& m, int64_t left, int64_t top) {
-  uint16_t shade[256];
-  for (uint32_t c = 0; c < 256; ++c) shade[c] = Blend(state.backColour, state.textColour, c);
+  // The shades of the last colour pair are kept: a frame draws most of its texts in one colour.
+  static uint16_t shade[256];
+  static uint32_t shadeBack = 0, shadeText = 0;
+  static bool shadeMade = false;
+  if (!shadeMade || shadeBack != state.backColour || shadeText != state.textColour) {
+    for (uint32_t c = 0; c < 256; ++c) shade[c] = Blend(state.backColour, state.textColour, c);
+    shadeBack = state.backColour;
+    shadeText = state.textColour;
+    shadeMade = true;
+  }
   const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(left + m.width, s.width);
   const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(top + m.height, s.height);
   for (int64_t y = y0; y < y1; ++y) {

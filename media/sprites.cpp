@@ -195,8 +195,8 @@ void SpriteDrawKeyed(int32_t n, int32_t x, int32_t y) {
   for (int64_t row = sy; row < h; ++row) {
     const uint16_t* from = src + size_t(row) * size_t(s.width) + size_t(sx);
     uint16_t* to = t->Row(int32_t(Y + row - sy)) + X;
-    for (size_t i = 0; i < cols; ++i)
-      if (from[i] != key) to[i] = from[i];
+    // Written without a branch so the compiler can compare and blend many pixels at a time.
+    for (size_t i = 0; i < cols; ++i) to[i] = from[i] == key ? to[i] : from[i];
   }
 }
 

@@ -12,6 +12,7 @@
 #include "game/scene_layout.h"
 #include "media/files.h"
 #include "media/interface.h"
+#include "tests/support/game_fixture.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/test_runtime.h"
 
@@ -48,42 +49,12 @@ Board MixedBoard() {
 
 Board SolvedBoard() { return board_rules::InitialState().board; }
 
-// A fresh platform and a started game that has not run a pass yet.
-platform::HeadlessPlatform& StartFresh(Game& game, uint32_t seed = 1) {
-  auto& p = test_support::FreshPlatform();
-  p.SetSeed(seed);
-  const std::string dir = test_support::FreshProgramDir();
-  files::SetProgramFolder(dir);
-  // Images and sounds load from the current folder.
-  std::filesystem::current_path(dir);
-  game.StartUp();
-  std::filesystem::current_path(test_support::BinaryDir());
-  return p;
-}
+using test_support::StartFresh;
 
 // A started game past its first pass (the first level's scramble), on a fresh headless platform.
-class GameFlowTest : public ::testing::Test {
+class GameFlowTest : public test_support::StartedGameTest {
  protected:
-  void SetUp() override {
-    platform_ = &test_support::FreshPlatform();
-    platform_->SetSeed(11);
-    const std::string dir = test_support::FreshProgramDir();
-    files::SetProgramFolder(dir);
-    std::filesystem::current_path(dir);
-    game_.StartUp();
-    ASSERT_TRUE(game_.Pass());
-    ASSERT_EQ(game_.state.level, 1);
-  }
-  void TearDown() override { std::filesystem::current_path(test_support::BinaryDir()); }
-
-  void Hold(int code) { platform_->AddInputEvent({platform_->Now(), HeadlessPlatform::InputEvent::kDown, code}); }
-  void Release(int code) { platform_->AddInputEvent({platform_->Now(), HeadlessPlatform::InputEvent::kUp, code}); }
-  // One pass with `code` down at its poll.
-  void PassWith(int code) {
-    Hold(code);
-    ASSERT_TRUE(game_.Pass());
-    Release(code);
-  }
+  uint32_t Seed() const override { return 11; }
   size_t Mark() const { return platform_->Events().size(); }
   // Events logged since `mark`, optionally only those of one kind and rest.
   std::vector<Event> Since(size_t mark, const std::string& kind = "", const std::string& rest = "") const {
@@ -104,9 +75,6 @@ class GameFlowTest : public ::testing::Test {
     }
     return passes;
   }
-
-  HeadlessPlatform* platform_ = nullptr;
-  Game game_;
 };
 
 TEST_F(GameFlowTest, OuterTurnRuns24FramesAndTurnsWithItsSoundAtTheEnd) {

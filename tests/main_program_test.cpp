@@ -6,6 +6,7 @@
 #include "game/game.h"
 #include "media/files.h"
 #include "media/interface.h"
+#include "tests/support/game_fixture.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/test_runtime.h"
 
@@ -16,33 +17,7 @@ using test_support::ProgramEnded;
 
 constexpr int kSpace = 57, kLeft = 203, kRight = 205, kUp = 200, kDown = 208, kEsc = 1;
 
-// A started game past its first pass (the first level's scramble), on a fresh headless platform.
-class MainProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform_ = &test_support::FreshPlatform();
-    platform_->SetSeed(7);
-    const std::string dir = test_support::FreshProgramDir();
-    files::SetProgramFolder(dir);
-    std::filesystem::current_path(dir);
-    game_.StartUp();
-    ASSERT_TRUE(game_.Pass());
-    ASSERT_EQ(game_.state.level, 1);
-  }
-  void TearDown() override { std::filesystem::current_path(test_support::BinaryDir()); }
-
-  void Hold(int code) { platform_->AddInputEvent({platform_->Now(), HeadlessPlatform::InputEvent::kDown, code}); }
-  void Release(int code) { platform_->AddInputEvent({platform_->Now(), HeadlessPlatform::InputEvent::kUp, code}); }
-  int Sounds(int n) const {
-    int count = 0;
-    for (const auto& e : platform_->Events())
-      if (e.ends_with(" sound " + std::to_string(n))) ++count;
-    return count;
-  }
-
-  HeadlessPlatform* platform_ = nullptr;
-  Game game_;
-};
+class MainProgramTest : public test_support::StartedGameTest {};
 
 TEST_F(MainProgramTest, ArrowHeldAtThePollMovesTheSelectionAfter200Ms) {
   const struct {

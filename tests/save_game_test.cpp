@@ -16,6 +16,7 @@
 #include "game/texts.h"
 #include "media/files.h"
 #include "media/interface.h"
+#include "tests/support/game_fixture.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/test_runtime.h"
 
@@ -68,19 +69,9 @@ void SetDistinctRows(GameState& s) {
 }
 
 // A started game past its first pass (the first level's scramble), in a program folder of its own.
-class SaveGameTest : public ::testing::Test {
+class SaveGameTest : public test_support::StartedGameTest {
  protected:
-  void SetUp() override {
-    platform_ = &test_support::FreshPlatform();
-    platform_->SetSeed(11);
-    dir_ = test_support::FreshProgramDir();
-    files::SetProgramFolder(dir_);
-    fs::current_path(dir_);
-    game_.StartUp();
-    ASSERT_TRUE(game_.Pass());
-    ASSERT_EQ(game_.state.level, 1);
-  }
-  void TearDown() override { fs::current_path(test_support::BinaryDir()); }
+  uint32_t Seed() const override { return 11; }
 
   std::string SavePath() const { return dir_ + save_format::kFileName; }
   std::string SaveBytes() const { return ReadBytes(SavePath()); }
@@ -99,13 +90,6 @@ class SaveGameTest : public ::testing::Test {
     for (const auto& e : platform_->Events())
       if (e.ends_with(" sound 1")) ++count;
     return count;
-  }
-  void Hold(int code) { platform_->AddInputEvent({platform_->Now(), HeadlessPlatform::InputEvent::kDown, code}); }
-  void Release(int code) { platform_->AddInputEvent({platform_->Now(), HeadlessPlatform::InputEvent::kUp, code}); }
-  void PassWith(int code) {
-    Hold(code);
-    ASSERT_TRUE(game_.Pass());
-    Release(code);
   }
   void FinishAnimation() {
     for (int i = 0; i < 100 && game_.state.turnStep != 0; ++i) ASSERT_TRUE(game_.Pass());
@@ -135,10 +119,6 @@ class SaveGameTest : public ::testing::Test {
     game_.state.selectedWheel = 3;
     game_.state.level = 17;
   }
-
-  HeadlessPlatform* platform_ = nullptr;
-  std::string dir_;
-  Game game_;
 };
 
 TEST_F(SaveGameTest, SaveWritesTheExampleWith21PacedStepsAndNoFrames) {

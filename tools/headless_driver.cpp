@@ -72,12 +72,12 @@ int main(int argc, char** argv) {
       if (!ParseUint(value(), &until)) Usage("--until takes virtual milliseconds");
       haveUntil = true;
     } else if (arg == "--shot") {
-      const std::string spec = value();
-      const size_t colon = spec.find(':');
+      const std::string shot = value();
+      const size_t colon = shot.find(':');
       uint32_t ms;
-      if (colon == std::string::npos || !ParseUint(spec.substr(0, colon), &ms) || colon + 1 == spec.size())
+      if (colon == std::string::npos || !ParseUint(shot.substr(0, colon), &ms) || colon + 1 == shot.size())
         Usage("--shot takes MS:FILE");
-      headless.AddShot(ms, spec.substr(colon + 1));
+      headless.AddShot(ms, shot.substr(colon + 1));
     } else if (arg == "--log") {
       const std::string path = value();
       if (!headless.OpenLog(path)) Usage(("cannot write " + path).c_str());

@@ -1,0 +1,36 @@
+// Test support: a game started on a fresh headless platform, in a program folder of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/game.h"
+#include "media/platform/headless/headless_platform.h"
+
+namespace test_support {
+
+// A fresh platform seeded with `seed` and a started game that has not run a pass yet.
+platform::HeadlessPlatform& StartFresh(Game& game, uint32_t seed = 1, std::string* programDir = nullptr);
+
+// A started game past its first pass (the first level's scramble).
+class StartedGameTest : public ::testing::Test {
+ protected:
+  // The random seed of the run; a fixture may choose its own.
+  virtual uint32_t Seed() const { return 7; }
+  void SetUp() override;
+  void TearDown() override;
+
+  void Hold(int code);
+  void Release(int code);
+  // One pass with `code` down at its poll.
+  void PassWith(int code);
+  // How many times sound n was started so far.
+  int Sounds(int n) const;
+
+  platform::HeadlessPlatform* platform_ = nullptr;
+  Game game_;
+  std::string dir_;  // the program folder, ending with '/'
+};
+
+}  // namespace test_support

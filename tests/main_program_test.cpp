@@ -2,10 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
+#include "game/board_rules.h"
 #include "game/game.h"
+#include "game/save_format.h"
 #include "media/files.h"
 #include "media/interface.h"
+#include "media/platform/platform.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/test_runtime.h"
@@ -15,7 +22,7 @@ namespace {
 using platform::HeadlessPlatform;
 using test_support::ProgramEnded;
 
-constexpr int kSpace = 57, kLeft = 203, kRight = 205, kUp = 200, kDown = 208, kEsc = 1;
+constexpr int kSpace = 57, kLeft = 203, kRight = 205, kUp = 200, kDown = 208, kS = 31, kL = 38, kEsc = 1;
 
 class MainProgramTest : public test_support::StartedGameTest {};
 
@@ -39,15 +46,83 @@ TEST_F(MainProgramTest, ArrowHeldAtThePollMovesTheSelectionAfter200Ms) {
   }
 }
 
-TEST_F(MainProgramTest, ArrowsOfOnePassActInOrder) {
-  // Left selects 4, then Right on 4 selects the centre again, after two pauses.
+TEST_F(MainProgramTest, ArrowsOfOnePassActInOrderOnTheSelectionLeftBefore) {
+  // Each pair ends elsewhere when taken the other way round or both from the pass's first selection.
+  const struct {
+    int32_t from;
+    int first, second;
+    int32_t to;
+  } kPairs[] = {{5, kLeft, kRight, 5}, {2, kLeft, kRight, 2}, {5, kRight, kUp, 1}, {1, kUp, kDown, 5}};
+  for (const auto& c : kPairs) {
+    SCOPED_TRACE(testing::Message() << "from " << c.from << " keys " << c.first << ", " << c.second);
+    game_.state.selectedWheel = c.from;
+    Hold(c.first);
+    Hold(c.second);
+    const uint32_t before = platform_->Now();
+    ASSERT_TRUE(game_.Pass());
+    Release(c.first);
+    Release(c.second);
+    EXPECT_EQ(game_.state.selectedWheel, c.to);
+    EXPECT_GE(platform_->Now() - before, 400u);
+  }
+}
+
+TEST_F(MainProgramTest, SpaceActsBeforeTheArrows) {
+  // On the centre: the centre turns first, then Left selects wheel 4; no outer animation starts.
   game_.state.selectedWheel = 5;
+  Board turned = game_.state.board;
+  board_rules::RotateCentre(turned);
+  Hold(kSpace);
   Hold(kLeft);
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.state.board, turned);
+  EXPECT_EQ(game_.state.selectedWheel, 4);
+  EXPECT_EQ(game_.state.turnStep, 0);
+}
+
+TEST_F(MainProgramTest, SaveAndLoadFollowTheArrowsAndPrecedeEsc) {
+  game_.state.selectedWheel = 1;
+  game_.SaveGame();  // an older save that a load before the new one would bring back
+  game_.state.selectedWheel = 5;
+  const int soundsBefore = Sounds(1);
+  for (int key : {kDown, kS, kL, kEsc}) Hold(key);
+  EXPECT_FALSE(game_.Pass());
+  // Down selects 3, S saves it, L loads it back, and only then Esc ends the loop.
+  EXPECT_EQ(game_.state.selectedWheel, 3);
+  EXPECT_EQ(Sounds(1) - soundsBefore, 42);
+  std::ifstream in(dir_ + save_format::kFileName, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto values = save_format::Parse(bytes);
+  ASSERT_TRUE(values);
+  EXPECT_EQ((*values)[26], 3);
+}
+
+TEST_F(MainProgramTest, KeysAreReadAfterTheLongStepsOfThePass) {
+  // A level of 0 (as a load may bring) scrambles in this pass; Right goes down on its progress screen.
+  game_.state.level = 0;
+  platform_->AddInputEvent({platform_->Now() + 100, HeadlessPlatform::InputEvent::kDown, kRight});
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.state.level, 1);
+  EXPECT_EQ(game_.state.selectedWheel, 2);  // the scramble left the centre selected
+}
+
+TEST_F(MainProgramTest, TheLevelStartScrambleComesBeforeTheOuterAnimationStep) {
+  // The animation starts on wheel 1 and the selection moves on to wheel 2 in the same pass.
+  game_.state.selectedWheel = 1;
+  Hold(kSpace);
   Hold(kRight);
-  const uint32_t before = platform_->Now();
+  ASSERT_TRUE(game_.Pass());
+  Release(kSpace);
+  Release(kRight);
+  ASSERT_EQ(game_.state.turnStep, 3);
+  ASSERT_EQ(game_.state.selectedWheel, 2);
+  // A level of 0 scrambles first, which leaves the centre selected, so the step never touches wheel 2.
+  game_.state.level = 0;
   ASSERT_TRUE(game_.Pass());
   EXPECT_EQ(game_.state.selectedWheel, 5);
-  EXPECT_GE(platform_->Now() - before, 400u);
+  EXPECT_EQ(game_.state.turnStep, 5);
+  EXPECT_EQ(game_.state.wheelVisible[1], 0);
+  EXPECT_EQ(game_.state.wheelVisible[2], 1);
 }
 
 TEST_F(MainProgramTest, SpaceOnTheCentreTurnsIt) {
@@ -79,19 +154,35 @@ TEST_F(MainProgramTest, EscEndsTheLoopAfterTheOtherKeys) {
   EXPECT_EQ(game_.state.selectedWheel, 3);
 }
 
+// Notes whether the screen was still open when a message box came up.
+class MessageWatchingPlatform : public HeadlessPlatform {
+ public:
+  bool Message(const char* caption, const char* text) override {
+    screenOpenAtMessage.push_back(ScreenIsOpen());
+    return HeadlessPlatform::Message(caption, text);
+  }
+  std::vector<bool> screenOpenAtMessage;
+};
+
 TEST(MainProgramEndTest, FarewellAfterLeavingFullScreenThenExitZero) {
-  auto& p = test_support::FreshPlatform();
+  test_support::FreshPlatform();  // resets the runtime's tables
+  MessageWatchingPlatform p;
+  p.SetExitHandler([](int code) { throw ProgramEnded{code}; });
+  platform::Install(&p);
   const std::string dir = test_support::FreshProgramDir();
   files::SetProgramFolder(dir);
   Game g;
   g.StartUp();
   EXPECT_TRUE(p.ScreenIsOpen());
+  int code = -1;
   try {
     g.End();
   } catch (const ProgramEnded& e) {
-    EXPECT_EQ(e.code, 0);
+    code = e.code;
   }
-  EXPECT_FALSE(p.ScreenIsOpen());
+  test_support::FreshPlatform();  // nothing may go on using the local platform
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(p.screenOpenAtMessage, std::vector<bool>{false});
   ASSERT_GE(p.Events().size(), 2u);
   const std::string message = p.Events()[p.Events().size() - 2];
   EXPECT_NE(message.find("message \"Kolorundell V1.5    "), std::string::npos) << message;

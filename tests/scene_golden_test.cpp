@@ -15,6 +15,7 @@
 #include "game/board_rules.h"
 #include "game/game.h"
 #include "media/files.h"
+#include "media/interface.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/test_runtime.h"
 
@@ -254,6 +255,42 @@ TEST_F(SceneGoldenTest, ProgressScreenOfALongerScramble) {
   ASSERT_EQ(flips.size(), 12u);
   ASSERT_EQ(flips[7], fourthShown);
   ExpectGolden("progress_4_of_6");
+}
+
+// A wheel hidden by an outer turn is missing from the scene, its hub is not; the progress screen shows it.
+TEST_F(SceneGoldenTest, HiddenWheelIsLeftOutOfTheSceneButNotOutOfTheProgressScreen) {
+  game_.state.selectedWheel = 1;  // keeps the marker away from wheel 3
+  const int w = platform_->FrameWidth();
+  auto square = [&](const std::vector<uint16_t>& frame, int x0, int y0) {
+    std::vector<uint16_t> out(50 * 50);
+    for (size_t y = 0; y < 50; ++y)
+      for (size_t x = 0; x < 50; ++x) out[y * 50 + x] = frame[(size_t(y0) + y) * size_t(w) + size_t(x0) + x];
+    return out;
+  };
+  auto scene = [&](int32_t visible) {
+    game_.state.wheelVisible[3] = visible;
+    RandomSeed(9);  // the same marker colour both times
+    game_.DrawScene();
+    ScreenFlip();
+    return platform_->VisibleFrame();
+  };
+  const auto shown = scene(1);
+  const auto hidden = scene(0);
+  const int kCells[4][2] = {{400, 350}, {450, 400}, {400, 450}, {350, 400}};
+  for (const auto& c : kCells) {
+    SCOPED_TRACE(testing::Message() << "cell at " << c[0] << ", " << c[1]);
+    const auto cell = square(hidden, c[0], c[1]);
+    EXPECT_EQ(cell, std::vector<uint16_t>(cell.size(), 0));
+    EXPECT_NE(square(shown, c[0], c[1]), cell);
+  }
+  EXPECT_EQ(square(hidden, 400, 400), square(shown, 400, 400));  // the hub sprite of wheel 3
+
+  game_.state.wheelVisible[3] = 1;
+  game_.DrawScrambleProgress();
+  const auto progressShown = platform_->VisibleFrame();
+  game_.state.wheelVisible[3] = 0;
+  game_.DrawScrambleProgress();
+  EXPECT_EQ(platform_->VisibleFrame(), progressShown);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "media/drawing_state.h"
 #include "media/interface.h"
@@ -41,7 +42,14 @@ struct DrawingState {
 
 DrawingState state;
 DrawContext screenContext;
-std::unordered_map<std::string, font::Mask> textCache;
+// A rendered text, with its pixels in the colours it was last drawn in: a frame draws its texts again
+// in the same colours, so most draws are a copy of rows.
+struct RenderedText {
+  font::Mask mask;
+  std::vector<uint16_t> pixels;
+  uint32_t back = 0, front = 0;
+};
+std::unordered_map<std::string, RenderedText> textCache;
 
 // Whether the context this drawing began on is still out. It may have been given back early
 // (ScreenFlip takes the back buffer's back before presenting) and even handed out again since.
@@ -61,8 +69,11 @@ Surface* Canvas() {
 using U128 = unsigned __int128;
 
 // The minor-axis offset of step i: i * minor / major rounded to nearest, halves toward the start,
-// which is what Bresenham's integer decision variable picks. 128-bit, as i and both extents may reach 2^32.
+// which is what Bresenham's integer decision variable picks.
 int64_t MinorStep(int64_t i, int64_t minor, int64_t major) {
+  // Below 2^30 steps, as for every line the game draws, the terms fit 64 bits. The 128-bit division,
+  // several times slower, is kept for lines whose step count and extents may reach 2^32.
+  if (major < (int64_t(1) << 30)) return (2 * i * minor + major - 1) / (2 * major);
   return int64_t((U128(2) * U128(i) * U128(minor) + U128(major) - 1) / (U128(2) * U128(major)));
 }
 
@@ -108,14 +119,14 @@ void PlotLine(Surface& s, int64_t x0, int64_t y0, int64_t dx, int64_t dy, uint16
   }
 }
 
-const font::Mask* RenderedText(const std::string& text) {
+RenderedText* Rendered(const std::string& text) {
   const auto hit = textCache.find(text);
   if (hit != textCache.end()) return &hit->second;
   if (!font::Open()) return nullptr;
-  font::Mask mask;
-  if (!font::Render(text_encoding::Cp1252ToUtf8(text), &mask)) return nullptr;
+  RenderedText r;
+  if (!font::Render(text_encoding::Cp1252ToUtf8(text), &r.mask)) return nullptr;
   if (textCache.size() >= kCachedTexts) textCache.clear();
-  return &textCache.emplace(text, std::move(mask)).first->second;
+  return &textCache.emplace(text, std::move(r)).first->second;
 }
 
 // The colour between back (coverage 0) and front (coverage 255), channel by channel, as RGB565.
@@ -128,7 +139,10 @@ uint16_t Blend(uint32_t back, uint32_t front, uint32_t coverage) {
   return pixel::FromColorRef(out);
 }
 
-void BlitText(Surface& s, const font::Mask& m, int64_t left, int64_t top) {
+// The text's pixels in the current back and text colours.
+const std::vector<uint16_t>& Shaded(RenderedText& t) {
+  if (t.pixels.size() == t.mask.coverage.size() && t.back == state.backColour && t.front == state.textColour)
+    return t.pixels;
   // The shades of the last colour pair are kept: a frame draws most of its texts in one colour.
   static uint16_t shade[256];
   static uint32_t shadeBack = 0, shadeText = 0;
@@ -139,12 +153,22 @@ void BlitText(Surface& s, const font::Mask& m, int64_t left, int64_t top) {
     shadeText = state.textColour;
     shadeMade = true;
   }
+  t.pixels.resize(t.mask.coverage.size());
+  for (size_t i = 0; i < t.pixels.size(); ++i) t.pixels[i] = shade[t.mask.coverage[i]];
+  t.back = state.backColour;
+  t.front = state.textColour;
+  return t.pixels;
+}
+
+void BlitText(Surface& s, RenderedText& t, int64_t left, int64_t top) {
+  const font::Mask& m = t.mask;
   const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(left + m.width, s.width);
   const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(top + m.height, s.height);
+  if (x0 >= x1 || y0 >= y1) return;
+  const std::vector<uint16_t>& pixels = Shaded(t);
   for (int64_t y = y0; y < y1; ++y) {
-    const uint8_t* cover = m.coverage.data() + size_t(y - top) * size_t(m.width);
-    uint16_t* row = s.Row(int32_t(y));
-    for (int64_t x = x0; x < x1; ++x) row[x] = shade[cover[x - left]];
+    const uint16_t* from = pixels.data() + size_t(y - top) * size_t(m.width) + size_t(x0 - left);
+    std::copy(from, from + (x1 - x0), s.Row(int32_t(y)) + x0);
   }
 }
 
@@ -243,10 +267,10 @@ void DrawString(std::string_view text) {
   if (!s) return;
   // A text ends at its NUL, as every text of the game is NUL-terminated.
   const std::string line(text.substr(0, text.find('\0')));
-  const font::Mask* mask = drawing::RenderedText(line);
-  if (!mask) return;
-  drawing::BlitText(*s, *mask, state.cursorX, state.cursorY);
-  state.cursorX += mask->width;
+  drawing::RenderedText* rendered = drawing::Rendered(line);
+  if (!rendered) return;
+  drawing::BlitText(*s, *rendered, state.cursorX, state.cursorY);
+  state.cursorX += rendered->mask.width;
 }
 
 void DrawLine(int32_t x, int32_t y, int32_t dx, int32_t dy) {

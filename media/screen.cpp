@@ -1,6 +1,7 @@
 // Screen and window: the runtime composes every frame into its own RGB565 back buffer; the platform
 // presents it.
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -104,7 +105,13 @@ int32_t ScreenOpen(int32_t width, int32_t height, int32_t depth, const char* tit
 void ScreenClear(int32_t r, int32_t g, int32_t b) {
   Surface* t = state.target;
   if (!t || !t->HasPixels() || t->contextOut) return;
-  std::fill(t->pixels.begin(), t->pixels.end(), pixel::ScreenColour16(r, g, b));
+  const uint16_t colour = pixel::ScreenColour16(r, g, b);
+  // Every frame starts with a black clear. A colour of two equal bytes goes through the C library's
+  // byte fill, which writes several times faster than a loop of 16-bit stores.
+  if ((colour & 0xFF) == colour >> 8)
+    std::memset(t->pixels.data(), colour & 0xFF, t->pixels.size() * sizeof(uint16_t));
+  else
+    std::fill(t->pixels.begin(), t->pixels.end(), colour);
 }
 
 Surface* ScreenFlip() {

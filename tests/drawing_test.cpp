@@ -234,14 +234,18 @@ TEST_F(DrawingTest, TextAfterALineStartsAtTheLinesEndPoint) {
 
 TEST_F(DrawingTest, RenderedTextsTakeTheColourOfEachDrawing) {
   const font::Mask m = MaskOf("Du bist in Level : ");
-  for (uint32_t colour : {0x0000FFu, 0x00FF00u, 0x0000FFu}) {
+  // Back and front colour as 0x00BBGGRR; each change of either one shows in the next text.
+  const std::pair<uint32_t, uint32_t> colours[] = {
+      {0x000000, 0x0000FF}, {0x000000, 0x00FF00}, {0x000000, 0x0000FF}, {0xFFFFFF, 0x0000FF}, {0x000000, 0x0000FF}};
+  for (const auto& [back, front] : colours) {
     Begin();
-    DrawBackColor(0, 0, 0);
-    DrawFrontColor(int32_t(colour & 255), int32_t((colour >> 8) & 255), int32_t(colour >> 16));
+    DrawBackColor(int32_t(back & 255), int32_t((back >> 8) & 255), int32_t(back >> 16));
+    DrawFrontColor(int32_t(front & 255), int32_t((front >> 8) & 255), int32_t(front >> 16));
     DrawMoveTo(0, 0);
     DrawString("Du bist in Level : ");
     DrawEnd();
-    EXPECT_EQ(Back(), WithText(std::vector<uint16_t>(kW * kH, kMarker), m, 0, 0, 0, colour)) << std::hex << colour;
+    EXPECT_EQ(Back(), WithText(std::vector<uint16_t>(kW * kH, kMarker), m, 0, 0, back, front))
+        << std::hex << back << " " << front;
   }
 }
 

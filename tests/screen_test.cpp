@@ -140,17 +140,22 @@ TEST(ScreenFlip, WhileInactiveNothingIsPresentedAndSpritesAreNotDrawn) {
   EXPECT_EQ(p.FramesPresented(), 0u);
   EXPECT_EQ(p.Now(), 16u);  // waited one refresh for events instead of spinning
   EXPECT_EQ(p.VisibleFrame(), Filled(8, 0));
-  // Clears still write; sprites do not.
+  // Clears, lines and texts still write; sprites do not.
   ScreenClear(255, 0, 0);
   SpriteDrawKeyed(1, 0, 0);
-  EXPECT_EQ(Back(), Filled(8, 0xF800));
+  ASSERT_NE(DrawBegin(ScreenDrawContext()), nullptr);
+  DrawLine(0, 1, 3, 0);
+  DrawString("x");  // its box's top-left corner at the line's end, white without ink
+  DrawEnd();
+  const std::vector<uint16_t> composed = {0xF800, 0xF800, 0xF800, 0xF800, 0x0000, 0x0000, 0x0000, 0xFFFF};
+  EXPECT_EQ(Back(), composed);
 
   ScreenFlip();  // 16: still inactive
   EXPECT_EQ(p.FramesPresented(), 0u);
   ScreenFlip();  // 32: active again, the frame composed while inactive is shown
   EXPECT_TRUE(ScreenIsActive());
   EXPECT_EQ(p.FramesPresented(), 1u);
-  EXPECT_EQ(p.VisibleFrame(), Filled(8, 0xF800));
+  EXPECT_EQ(p.VisibleFrame(), composed);
   SpriteDrawKeyed(1, 0, 0);
   EXPECT_EQ(Back()[0], 0x1234);
 }

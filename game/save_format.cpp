@@ -52,7 +52,6 @@ const char* FaultName(Fault fault) {
     case Fault::kNotANumber: return "not a number";
     case Fault::kOverflow: return "overflow";
     case Fault::kOutOfRange: return "out of range";
-    case Fault::kTrailingBytes: return "trailing bytes";
   }
   return "?";
 }
@@ -122,8 +121,7 @@ std::optional<Values> Parse(std::string_view bytes, Fault* fault) {
     values[line] = int32_t(value);
     pos = lf + 1;
   }
-  // We never write more than 28 lines; more means the file is not one of our saves.
-  if (pos != bytes.size()) return refuse(Fault::kTrailingBytes);
+  // Whatever follows the 28th line is not read.
   if (fault) *fault = Fault::kNone;
   return values;
 }

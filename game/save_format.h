@@ -32,7 +32,6 @@ enum class Fault {
   kNotANumber,     // empty, or anything but an optional '-' and digits (spaces, '+', CR, NUL...)
   kOverflow,       // does not fit in 32 bits
   kOutOfRange,     // a cell, the selection or the level the game could not have
-  kTrailingBytes,  // anything after the 28th line
 };
 const char* FaultName(Fault fault);
 
@@ -46,8 +45,8 @@ void StoreValue(GameState& state, size_t line, int32_t value);
 // The file as the game writes it: each value's decimal text, then CR LF.
 std::string FileText(const Values& values);
 
-// The values of a whole file, or nothing (and why, in `fault`) if it is not a save the game can load.
-// Lines may end in CR LF or LF; numbers may carry leading zeros.
+// The values of a file's first 28 lines, or nothing (and why, in `fault`) if they are not a save the game
+// can load. Lines may end in CR LF or LF; numbers may carry leading zeros; what follows is not read.
 std::optional<Values> Parse(std::string_view bytes, Fault* fault = nullptr);
 
 }  // namespace save_format

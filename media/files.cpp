@@ -197,6 +197,8 @@ int32_t FileReadAll(int32_t f, const char* name, size_t limit, std::string* byte
 intptr_t FileCreateTemp(int32_t f, const char* name) {
   if (f < 0) return 0;
   const std::string path = Resolve(name);
+  // The rename asks only the folder, so a file we may not write would be replaced all the same.
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return 0;
   // Our own name beside the file, so the rename stays within one folder; O_EXCL never reuses a name.
   int fd = -1;
   std::string temp;

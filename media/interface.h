@@ -120,7 +120,7 @@ constexpr int32_t FILE_READ_TOO_LARGE = -2;  // longer than the limit
 // Reads all of the file into `bytes` through file number f and closes it again.
 int32_t FileReadAll(int32_t f, const char* name, size_t limit, std::string* bytes);
 // Creates a new file with a name of its own beside `name` for writing under file number f, made current;
-// 0 on failure. Write it with FileWriteLine, then FileCommit.
+// 0 on failure, also when `name` exists and may not be written. Write it with FileWriteLine, then FileCommit.
 intptr_t FileCreateTemp(int32_t f, const char* name);
 // Whether a write to file f has failed since it was created or opened.
 bool FileWriteFailed(int32_t f);

@@ -125,6 +125,11 @@ TEST(SaveFormatTest, AcceptedSpellings) {
       {"leading zeros up to 11 characters", Join(ExampleLines(16, "00000000425")), leadingZeros},
       {"leading zeros on a cell", Join(ExampleLines(0, "01")), example},
       {"minus zero", Join(ExampleLines(18, "-0")), negativeZero},
+      // Only the first 28 lines are read: whatever follows them is not looked at.
+      {"a 29th line", Join(ExampleLines()) + "7\r\n", example},
+      {"an empty 29th line", Join(ExampleLines()) + "\r\n", example},
+      {"a byte after the last line", Join(ExampleLines()) + "x", example},
+      {"a NUL after the last line", Join(ExampleLines()) + std::string(1, '\0'), example},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -173,10 +178,6 @@ TEST(SaveFormatTest, RefusedFiles) {
       {"wheel 6", Join(ExampleLines(26, "6")), Fault::kOutOfRange},
       {"level -1", Join(ExampleLines(27, "-1")), Fault::kOutOfRange},
       {"level 2147483647", Join(ExampleLines(27, "2147483647")), Fault::kOutOfRange},
-      {"a 29th line", Join(ExampleLines()) + "7\r\n", Fault::kTrailingBytes},
-      {"an empty 29th line", Join(ExampleLines()) + "\r\n", Fault::kTrailingBytes},
-      {"a byte after the last line", Join(ExampleLines()) + "x", Fault::kTrailingBytes},
-      {"a NUL after the last line", Join(ExampleLines()) + std::string(1, '\0'), Fault::kTrailingBytes},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -217,7 +217,6 @@ TEST_F(SaveGameTest, RefusedFilesChangeNothingAndSayTheSaveIsDamaged) {
       {"level out of range", withLine(27, "-3")},
       {"NUL", withLine(1, std::string("\0", 1))},
       {"overlong line", withLine(18, "0000000000325")},
-      {"29 lines", good + "1\r\n"},
       {"larger than any save", good + std::string(5000, '\n')},
   };
   SetOddPosition();
@@ -553,6 +552,29 @@ TEST_F(FailingSaveTest, FlushCloseOrRenameThatFailsKeepsThePreviousSave) {
     files::Reset();
     FileInit();
   }
+}
+
+TEST_F(FailingSaveTest, AWriteProtectedSaveIsNotReplaced) {
+  // A rename needs only the folder's permission; the file's own protection must still refuse the save.
+  // Root is bound by it only as another user, so the save then runs as one.
+  const int code = InChild([&] {
+    if (geteuid() == 0) {
+      fs::permissions(dir_, fs::perms::all);
+      fs::permissions(dir_ + "IMG", fs::perms::all);
+      fs::permissions(SavePath(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                      fs::perms::others_read);
+      if (setgid(65534) != 0 || setuid(65534) != 0) return 10;
+    } else {
+      fs::permissions(SavePath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    // Refused before the first line, as a file that cannot be created: no pacing.
+    const uint32_t t = platform_->Now();
+    game_.SaveGame();
+    if (platform_->Now() != t) return 5;
+    return SaveFailsAsItShould(game_);
+  });
+  EXPECT_EQ(code, 0);
+  ExpectPreviousSaveKept();
 }
 
 TEST_F(FailingSaveTest, RenameFailsOverAFolderInTheFilesPlace) {

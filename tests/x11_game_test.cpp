@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -119,9 +120,8 @@ class X11GameTest : public ::testing::Test {
                             {"DISPLAY=" + x_.Display(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audioPath_,
                              "SDL_VIDEODRIVER="},
                             dir_ + "stderr.txt"));
-    started_ = std::chrono::steady_clock::now();
     // The first pass scrambles the first level behind an 800 ms progress screen.
-    test_support::RealSleepMs(2500);
+    test_support::RealSleepMs(3000);
     ASSERT_TRUE(game_.Running()) << Stderr();
   }
 
@@ -206,8 +206,11 @@ class X11GameTest : public ::testing::Test {
     return lines;
   }
 
-  double SecondsSinceStart() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+  // How far the disk audio driver, which writes in real time, has got: 16-bit stereo at 44100 Hz.
+  double AudioSeconds() const {
+    std::error_code ec;
+    const auto bytes = fs::file_size(audioPath_, ec);
+    return ec ? 0.0 : double(bytes) / (4.0 * 44100.0);
   }
 
   std::string dir_, audioPath_;
@@ -215,7 +218,6 @@ class X11GameTest : public ::testing::Test {
   test_support::XServer x_;
   test_support::ChildProcess game_;
   Mapping mapping_;
-  std::chrono::steady_clock::time_point started_;
 };
 
 // Onsets (seconds from the start of the file) of sounds in the disk driver's output: 16-bit stereo, 44100 Hz.
@@ -250,7 +252,7 @@ TEST_F(X11GameTest, PlaysAsAPlayerMeetsIt) {
   // Right then Space turns wheel 2 one cell clockwise.
   x_.Press("Right");
   test_support::RealSleepMs(400);
-  const double spaceAt = SecondsSinceStart();
+  const double spaceAt = AudioSeconds();
   x_.Press("space");
   test_support::RealSleepMs(1500);
   const BoardView turned = Board(Shot());
@@ -264,8 +266,15 @@ TEST_F(X11GameTest, PlaysAsAPlayerMeetsIt) {
   // The turn sound starts at the end of the animation: 24 frames of at least 20 ms after the press.
   const auto onsets = SoundOnsets(audioPath_);
   const bool heard = std::any_of(onsets.begin(), onsets.end(),
-                                 [&](double t) { return t > spaceAt + 0.3 && t < spaceAt + 2.0; });
-  EXPECT_TRUE(heard) << "no turn sound between " << spaceAt + 0.3 << " and " << spaceAt + 2.0 << " s";
+                                 [&](double t) { return t > spaceAt + 0.4 && t < spaceAt + 2.0; });
+  std::string heardAt;
+  for (double t : onsets) {
+    heardAt += ' ';
+    heardAt += std::to_string(t - spaceAt);
+  }
+  std::printf("sound onsets relative to the Space press (s):%s\n", heardAt.c_str());
+  EXPECT_TRUE(heard) << "no turn sound between " << spaceAt + 0.4 << " and " << spaceAt + 2.0
+                     << " s of the audio; sounds began at (relative)" << heardAt;
 
   // After S the picture and the file agree.
   x_.Press("s");

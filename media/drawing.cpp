@@ -2,7 +2,9 @@
 // cursor, pen and colour rules of a device context.
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -49,7 +51,12 @@ struct RenderedText {
   std::vector<uint16_t> pixels;
   uint32_t back = 0, front = 0;
 };
-std::unordered_map<std::string, RenderedText> textCache;
+// Looked up by the text as drawn, so a frame's texts are found without building strings.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+std::unordered_map<std::string, RenderedText, TextHash, std::equal_to<>> textCache;
 
 // Whether the context this drawing began on is still out. It may have been given back early
 // (ScreenFlip takes the back buffer's back before presenting) and even handed out again since.
@@ -119,14 +126,14 @@ void PlotLine(Surface& s, int64_t x0, int64_t y0, int64_t dx, int64_t dy, uint16
   }
 }
 
-RenderedText* Rendered(const std::string& text) {
+RenderedText* Rendered(std::string_view text) {
   const auto hit = textCache.find(text);
   if (hit != textCache.end()) return &hit->second;
   if (!font::Open()) return nullptr;
   RenderedText r;
   if (!font::Render(text_encoding::Cp1252ToUtf8(text), &r.mask)) return nullptr;
   if (textCache.size() >= kCachedTexts) textCache.clear();
-  return &textCache.emplace(text, std::move(r)).first->second;
+  return &textCache.emplace(std::string(text), std::move(r)).first->second;
 }
 
 // The colour between back (coverage 0) and front (coverage 255), channel by channel, as RGB565.
@@ -266,8 +273,7 @@ void DrawString(std::string_view text) {
   Surface* s = drawing::Canvas();
   if (!s) return;
   // A text ends at its NUL, as every text of the game is NUL-terminated.
-  const std::string line(text.substr(0, text.find('\0')));
-  drawing::RenderedText* rendered = drawing::Rendered(line);
+  drawing::RenderedText* rendered = drawing::Rendered(text.substr(0, text.find('\0')));
   if (!rendered) return;
   drawing::BlitText(*s, *rendered, state.cursorX, state.cursorY);
   state.cursorX += rendered->mask.width;

@@ -1,4 +1,4 @@
-// The pure rules of the board: initial state, cell moves, solved count, selection table.
+// The turns as cell copies through a scratch cell, and the arrow keys' moves as one table.
 #include "game/board_rules.h"
 
 #include <cstddef>
@@ -32,7 +32,7 @@ GameState InitialState() {
   for (int32_t w = 1; w <= 4; ++w) s.wheelVisible[w] = 1;
   s.centreX = 400;
   s.centreY = 300;
-  s.selectedWheel = WHEEL_CENTRE;
+  s.selectedWheel = kWheelCentre;
   s.hubTable = DefaultHubTable(s.centreX, s.centreY);
   return s;
 }

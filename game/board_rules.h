@@ -1,4 +1,4 @@
-// The pure rules of the board: the cell moves of the turns and the solved count.
+// The board's rules as plain values, free of sound, delays and drawing: start, turns, count, selection.
 #pragma once
 
 #include "game/game_state.h"

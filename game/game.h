@@ -26,10 +26,15 @@ class Game {
   // The key actions of a pass, read from the snapshot just taken (Space, Left, Right, Up, Down, S, L, Esc).
   bool HandleKeys();
 
-  // ---- Board ----
+  // ---- Turns ----
   void TurnOuterWheel();
   void TurnCentreWheel();
   void CountSolved();
+  void AnimateCentreTurn();
+  // Draws the turned centre cells and the hub sprites onto the background that AnimateCentreTurn leaves,
+  // so the frame shown before the next scene is the whole board, without a marker.
+  void DrawTurnedCentre();
+  void AnimateOuterTurnStep();
 
   // ---- Levels ----
   void ScrambleLevel();
@@ -41,12 +46,13 @@ class Game {
   void DrawScrambleProgress();
   void DrawBannerAndTemplates();
   void DrawSelectionMarker();
-  // Draws the current notice at its place, if one is showing; called inside DrawScene's drawing.
+  // How every screen starts: the back buffer cleared, the backdrop sprites, drawing begun on black.
+  void StartFrame();
+  enum class Marker { kShown, kLeftOut };
+  // The playing screen without its cells and hubs: backdrop, marker, texts and notice, drawing ended.
+  void DrawSceneBackground(Marker marker);
+  // Draws the current notice at its place, if one is showing; called while drawing is begun.
   void DrawNotice();
-
-  // ---- Animations ----
-  void AnimateCentreTurn();
-  void AnimateOuterTurnStep();
 
   // ---- Save file ----
   void SaveGame();

@@ -4,14 +4,11 @@
 #include <array>
 #include <cstdint>
 
-// Wheels: 1 top, 2 right, 3 bottom, 4 left, 5 centre.
-constexpr int32_t WHEEL_TOP = 1;
-constexpr int32_t WHEEL_RIGHT = 2;
-constexpr int32_t WHEEL_BOTTOM = 3;
-constexpr int32_t WHEEL_LEFT = 4;
-constexpr int32_t WHEEL_CENTRE = 5;
+// Wheel ids, which are also the board's rows.
+enum WheelId : int32_t { kWheelTop = 1, kWheelRight, kWheelBottom, kWheelLeft, kWheelCentre };
 
-// Colours: 1 blue, 2 brown, 3 yellow, 4 red; a colour id is also the sprite that shows it.
+// Sprites: the banner, the colours 1 blue, 2 brown, 3 yellow, 4 red (a colour id is the sprite that
+// shows it), the template.
 constexpr int32_t SPRITE_BANNER = 0;
 constexpr int32_t SPRITE_TEMPLATE = 5;
 constexpr int32_t SOUND_TURN = 1;

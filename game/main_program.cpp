@@ -60,9 +60,10 @@ bool Game::Pass() {
 
 bool Game::HandleKeys() {
   if (KeyDown(DIK_SPACE)) {
-    if (state.selectedWheel == WHEEL_CENTRE) {
+    if (state.selectedWheel == kWheelCentre) {
       AnimateCentreTurn();
       TurnCentreWheel();
+      DrawTurnedCentre();
     } else {
       state.turnStep = 1;
       AnimateOuterTurnStep();

@@ -1,4 +1,4 @@
-// Saving and loading the position, paced and heard as before; a failure leaves game and file as they were.
+// Saving and loading the position in 21 paced, heard steps; a failure leaves game and file as they were.
 #include "game/game.h"
 #include "game/save_format.h"
 #include "game/texts.h"

@@ -1,4 +1,4 @@
-// The save file's format: which line holds which value, the text we write, and the check before a load.
+// Line numbers to places in the game state and back, and a strict reader of decimal lines.
 #include "game/save_format.h"
 
 #include "media/interface.h"
@@ -20,7 +20,7 @@ bool HubIsX(size_t line) { return (line - kCellLines) % 2 == 0; }
 
 bool InReach(size_t line, int64_t value) {
   if (line < kCellLines) return value >= 1 && value <= 4;
-  if (line == kSelectionLine) return value >= WHEEL_TOP && value <= WHEEL_CENTRE;
+  if (line == kSelectionLine) return value >= kWheelTop && value <= kWheelCentre;
   if (line == kLevelLine) return value >= 0 && value <= kMaxLevel;
   return true;  // hub points: the game draws whatever they say
 }

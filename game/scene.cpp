@@ -1,4 +1,4 @@
-// The playing screen: where everything sits, in which colour, and the order in which a frame is drawn.
+// The playing screen and the progress screen: where everything sits, in which colour, in which order.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -6,11 +6,11 @@
 #include <string>
 
 #include "game/game.h"
-#include "game/scene_layout.h"
+#include "game/scene_drawing.h"
 #include "game/texts.h"
 #include "media/interface.h"
 
-namespace scene_layout {
+namespace scene_drawing {
 namespace {
 
 struct TextAt {
@@ -37,29 +37,21 @@ bool IsCentreCell(const CellAt& c) {
          (c.wheel == 4 && c.cell == 2);
 }
 
+bool IsDrawn(const GameState& state, const CellAt& c, Cells which) {
+  switch (which) {
+    case Cells::kAll: return true;
+    case Cells::kVisibleWheels: return state.wheelVisible[size_t(c.wheel)] == 1;
+    case Cells::kAllButCentre: return !IsCentreCell(c);
+    case Cells::kCentreOnly: return IsCentreCell(c);
+  }
+  return false;
+}
+
 void DrawTexts(const TextAt* lines, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     DrawMoveTo(lines[i].x, lines[i].y);
     DrawString(lines[i].text);
   }
-}
-
-}  // namespace
-
-int32_t Position(int64_t value) { return int32_t(std::clamp(value, -kPositionLimit, kPositionLimit)); }
-
-bool HubPoint(const GameState& state, int32_t wheel, int64_t* hx, int64_t* hy) {
-  if (wheel < 1 || wheel > 5) return false;
-  *hx = state.hubTable.hubX[size_t(wheel)];
-  *hy = state.hubTable.hubY[size_t(wheel)];
-  return true;
-}
-
-void SetRandomFrontColour() {
-  const int32_t blue = RandomInt(255);
-  const int32_t green = RandomInt(255);
-  const int32_t red = RandomInt(255);
-  DrawFrontColor(red, green, blue);
 }
 
 void DrawLevelLine(int32_t level) {
@@ -84,35 +76,6 @@ void DrawControlLines() {
   DrawTexts(kLines, std::size(kLines));
 }
 
-void DrawHubSprites(const GameState& state) {
-  const int64_t cx = state.centreX, cy = state.centreY;
-  SpriteDrawKeyed(1, Position(cx), Position(cy - 100));
-  SpriteDrawKeyed(2, Position(cx + 100), Position(cy));
-  SpriteDrawKeyed(3, Position(cx), Position(cy + 100));
-  SpriteDrawKeyed(4, Position(cx - 100), Position(cy));
-}
-
-void DrawCells(const GameState& state, bool onlyVisible, bool skipCentreCells) {
-  const int64_t cx = state.centreX, cy = state.centreY;
-  for (const CellAt& c : kCells) {
-    if (onlyVisible && state.wheelVisible[size_t(c.wheel)] != 1) continue;
-    if (skipCentreCells && IsCentreCell(c)) continue;
-    // A colour id outside 1 to 4 goes to the sprite table as it is: 0 and 5 name the backdrop images.
-    SpriteDrawKeyed(state.board[size_t(c.wheel)][size_t(c.cell)], Position(cx + c.dx), Position(cy + c.dy));
-  }
-}
-
-void DrawMovingTiles(int64_t hx, int64_t hy, int32_t d, const int32_t colours[4]) {
-  SpriteDrawKeyed(colours[0], Position(hx - 25 + d), Position(hy - 75 + d));
-  SpriteDrawKeyed(colours[1], Position(hx + 25 - d), Position(hy - 25 + d));
-  SpriteDrawKeyed(colours[2], Position(hx - 25 - d), Position(hy + 25 - d));
-  SpriteDrawKeyed(colours[3], Position(hx - 75 + d), Position(hy - 25 - d));
-}
-
-}  // namespace scene_layout
-
-namespace {
-
 // A step count for the progress line; the level may be the largest 32-bit value, so add in 64 bits.
 std::string CountText(int64_t value) {
   if (value >= INT32_MIN && value <= INT32_MAX) return IntToText(int32_t(value));
@@ -120,6 +83,51 @@ std::string CountText(int64_t value) {
 }
 
 }  // namespace
+
+int32_t ClampPosition(int64_t value) { return int32_t(std::clamp(value, -kPositionLimit, kPositionLimit)); }
+
+bool HubPoint(const GameState& state, int32_t wheel, int64_t* hx, int64_t* hy) {
+  if (wheel < 1 || wheel > 5) return false;
+  *hx = state.hubTable.hubX[size_t(wheel)];
+  *hy = state.hubTable.hubY[size_t(wheel)];
+  return true;
+}
+
+void SetRandomFrontColour() {
+  const int32_t blue = RandomInt(255);
+  const int32_t green = RandomInt(255);
+  const int32_t red = RandomInt(255);
+  DrawFrontColor(red, green, blue);
+}
+
+void DrawHubSprites(const GameState& state) {
+  const int64_t cx = state.centreX, cy = state.centreY;
+  SpriteDrawKeyed(1, ClampPosition(cx), ClampPosition(cy - 100));
+  SpriteDrawKeyed(2, ClampPosition(cx + 100), ClampPosition(cy));
+  SpriteDrawKeyed(3, ClampPosition(cx), ClampPosition(cy + 100));
+  SpriteDrawKeyed(4, ClampPosition(cx - 100), ClampPosition(cy));
+}
+
+void DrawCells(const GameState& state, Cells which) {
+  const int64_t cx = state.centreX, cy = state.centreY;
+  for (const CellAt& c : kCells) {
+    if (!IsDrawn(state, c, which)) continue;
+    // A colour id outside 1 to 4 goes to the sprite table as it is: 0 and 5 name the backdrop images.
+    SpriteDrawKeyed(state.board[size_t(c.wheel)][size_t(c.cell)], ClampPosition(cx + c.dx),
+                    ClampPosition(cy + c.dy));
+  }
+}
+
+void DrawMovingTiles(int64_t hx, int64_t hy, int32_t d, const int32_t colours[4]) {
+  SpriteDrawKeyed(colours[0], ClampPosition(hx - 25 + d), ClampPosition(hy - 75 + d));
+  SpriteDrawKeyed(colours[1], ClampPosition(hx + 25 - d), ClampPosition(hy - 25 + d));
+  SpriteDrawKeyed(colours[2], ClampPosition(hx - 25 - d), ClampPosition(hy + 25 - d));
+  SpriteDrawKeyed(colours[3], ClampPosition(hx - 75 + d), ClampPosition(hy - 25 - d));
+}
+
+}  // namespace scene_drawing
+
+using scene_drawing::Cells;
 
 void Game::DrawBannerAndTemplates() {
   SpriteDrawKeyed(SPRITE_BANNER, 155, 40);
@@ -130,7 +138,7 @@ void Game::DrawBannerAndTemplates() {
 void Game::DrawSelectionMarker() {
   int64_t hx, hy;
   // A loaded selection that names no wheel has no hub point to surround.
-  if (!scene_layout::HubPoint(state, state.selectedWheel, &hx, &hy)) return;
+  if (!scene_drawing::HubPoint(state, state.selectedWheel, &hx, &hy)) return;
   // Three diamonds one pixel apart; each row: start relative to the hub point, then the direction.
   static constexpr int32_t kLines[12][4] = {
       {-50, 0, 50, -50},  {-50, 0, 50, 50},  {0, -50, 50, 50},  {0, 50, 50, -50},
@@ -138,48 +146,50 @@ void Game::DrawSelectionMarker() {
       {-52, -2, 50, -50}, {-48, -2, 50, 50}, {-2, -48, 50, 50}, {-2, 48, 50, -50},
   };
   for (const auto& l : kLines)
-    DrawLine(scene_layout::Position(hx + l[0]), scene_layout::Position(hy + l[1]), l[2], l[3]);
+    DrawLine(scene_drawing::ClampPosition(hx + l[0]), scene_drawing::ClampPosition(hy + l[1]), l[2], l[3]);
+}
+
+void Game::StartFrame() {
+  ScreenClear(0, 0, 0);
+  DrawBannerAndTemplates();
+  DrawBegin(ScreenDrawContext());
+  DrawBackColor(0, 0, 0);
+}
+
+void Game::DrawSceneBackground(Marker marker) {
+  StartFrame();
+  scene_drawing::SetRandomFrontColour();
+  if (marker == Marker::kShown) DrawSelectionMarker();
+  scene_drawing::DrawLevelLine(state.level);
+  DrawFrontColor(255, 255, 0);
+  scene_drawing::DrawCreditLines();
+  scene_drawing::DrawControlLines();
+  DrawNotice();
+  DrawEnd();
 }
 
 void Game::DrawScene() {
   ScreenFlip();
-  ScreenClear(0, 0, 0);
-  DrawBannerAndTemplates();
-
-  DrawBegin(ScreenDrawContext());
-  DrawBackColor(0, 0, 0);
-  scene_layout::SetRandomFrontColour();
-  DrawSelectionMarker();
-  scene_layout::DrawLevelLine(state.level);
-  DrawFrontColor(255, 255, 0);
-  scene_layout::DrawCreditLines();
-  scene_layout::DrawControlLines();
-  DrawNotice();
-  DrawEnd();
-
-  scene_layout::DrawCells(state, /*onlyVisible=*/true, /*skipCentreCells=*/false);
-  scene_layout::DrawHubSprites(state);
+  DrawSceneBackground(Marker::kShown);
+  scene_drawing::DrawCells(state, Cells::kVisibleWheels);
+  scene_drawing::DrawHubSprites(state);
 }
 
 void Game::DrawScrambleProgress() {
   ScreenFlip();
-  ScreenClear(0, 0, 0);
-  DrawBannerAndTemplates();
-
-  DrawBegin(ScreenDrawContext());
-  DrawBackColor(0, 0, 0);
+  StartFrame();
   DrawFrontColor(255, 255, 0);
-  scene_layout::DrawLevelLine(state.level);
-  scene_layout::DrawCreditLines();
+  scene_drawing::DrawLevelLine(state.level);
+  scene_drawing::DrawCreditLines();
   DrawMoveTo(220, 120);
-  DrawString(texts::kProgressStart + CountText(int64_t(state.scrambleStep) + 1) + texts::kProgressMiddle +
-             CountText(int64_t(state.level) + 1) + texts::kProgressEnd);
-  scene_layout::DrawControlLines();
+  DrawString(texts::kProgressStart + scene_drawing::CountText(int64_t(state.scrambleStep) + 1) +
+             texts::kProgressMiddle + scene_drawing::CountText(int64_t(state.level) + 1) + texts::kProgressEnd);
+  scene_drawing::DrawControlLines();
   DrawSelectionMarker();
   DrawEnd();
 
-  scene_layout::DrawCells(state, /*onlyVisible=*/false, /*skipCentreCells=*/false);
-  scene_layout::DrawHubSprites(state);
+  scene_drawing::DrawCells(state, Cells::kAll);
+  scene_drawing::DrawHubSprites(state);
   ScreenFlip();
   DelayMs(800);
 }

@@ -23,11 +23,11 @@ void Game::ScrambleLevel() {
     if (state.selectedWheel == state.lastScramblePick) state.selectedWheel = RandomInt(4) + 1;
     state.lastScramblePick = state.selectedWheel;
     // Every scramble opens with the centre, while the pick remembers the wheel that was drawn.
-    if (step == 0) state.selectedWheel = WHEEL_CENTRE;
+    if (step == 0) state.selectedWheel = kWheelCentre;
 
     // The cell moves of a turn without its recount: solvedCount keeps the value of the last real turn.
     SoundPlay(SOUND_TURN, 0);
-    if (state.selectedWheel == WHEEL_CENTRE) board_rules::RotateCentre(state.board);
+    if (state.selectedWheel == kWheelCentre) board_rules::RotateCentre(state.board);
     else board_rules::RotateRow(state.board, state.selectedWheel);
     DrawScrambleProgress();
   }

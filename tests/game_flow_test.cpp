@@ -9,7 +9,7 @@
 
 #include "game/board_rules.h"
 #include "game/game.h"
-#include "game/scene_layout.h"
+#include "game/scene_drawing.h"
 #include "media/files.h"
 #include "media/interface.h"
 #include "tests/support/game_fixture.h"
@@ -410,7 +410,7 @@ TEST(SceneArithmeticTest, PositionsAreClampedToTheOffScreenRange) {
                 {int64_t(1) << 30, int32_t(1) << 30},
                 {int64_t(INT32_MAX) + 150, int32_t(1) << 30},
                 {int64_t(INT32_MIN) - 150, -(int32_t(1) << 30)}};
-  for (const auto& c : kCases) EXPECT_EQ(scene_layout::Position(c.in), c.out) << c.in;
+  for (const auto& c : kCases) EXPECT_EQ(scene_drawing::ClampPosition(c.in), c.out) << c.in;
 }
 
 TEST(SceneArithmeticTest, ExtremeHubsAndSelectionsDrawAndAnimateSafely) {

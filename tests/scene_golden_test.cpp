@@ -4,16 +4,20 @@
 // comparing; look at every rewritten image before keeping it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/board_rules.h"
 #include "game/game.h"
+#include "game/texts.h"
 #include "media/files.h"
 #include "media/interface.h"
 #include "tests/support/headless_run.h"
@@ -145,11 +149,25 @@ void ExpectGolden(const std::string& name) {
 // The display time of a flip the headless platform performs at `now`.
 uint32_t NextRefresh(uint32_t now) { return (now / kRefresh + 1) * kRefresh; }
 
+// A headless platform that shows the test every frame it presents.
+class WatchedPlatform : public HeadlessPlatform {
+ public:
+  std::function<void(const std::vector<uint16_t>& frame)> onPresent;
+
+  void Present(const uint16_t* pixels, int width, int height) override {
+    HeadlessPlatform::Present(pixels, width, height);
+    if (onPresent) onPresent(VisibleFrame());
+  }
+};
+
 // A started game past its first pass, with a fixed seed so every random colour repeats.
 class SceneGoldenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform_ = &test_support::FreshPlatform();
+    test_support::FreshPlatform();  // a fresh runtime, on which this fixture's own platform goes
+    platform_ = std::make_unique<WatchedPlatform>();
+    platform_->SetExitHandler([](int code) { throw test_support::ProgramEnded{code}; });
+    platform::Install(platform_.get());
     platform_->SetSeed(3);
     const std::string dir = test_support::FreshProgramDir();
     files::SetProgramFolder(dir);
@@ -157,7 +175,10 @@ class SceneGoldenTest : public ::testing::Test {
     game_.StartUp();
     ASSERT_TRUE(game_.Pass());
   }
-  void TearDown() override { fs::current_path(test_support::BinaryDir()); }
+  void TearDown() override {
+    fs::current_path(test_support::BinaryDir());
+    test_support::FreshPlatform();  // nothing may reach this fixture's platform once it is gone
+  }
 
   void PassWith(int code) {
     platform_->AddInputEvent({platform_->Now(), HeadlessPlatform::InputEvent::kDown, code});
@@ -172,12 +193,13 @@ class SceneGoldenTest : public ::testing::Test {
       if (all[i].find(" flip ") != std::string::npos) out.push_back(uint32_t(std::stoul(all[i])));
     return out;
   }
-  void CaptureVisible(const std::string& name) {
-    ASSERT_TRUE(HeadlessPlatform::WriteBmp(ActualPath(name), platform_->VisibleFrame(), platform_->FrameWidth(),
+  void Capture(const std::string& name, const std::vector<uint16_t>& frame) {
+    ASSERT_TRUE(HeadlessPlatform::WriteBmp(ActualPath(name), frame, platform_->FrameWidth(),
                                            platform_->FrameHeight()));
   }
+  void CaptureVisible(const std::string& name) { Capture(name, platform_->VisibleFrame()); }
 
-  HeadlessPlatform* platform_ = nullptr;
+  std::unique_ptr<WatchedPlatform> platform_;
   Game game_;
 };
 
@@ -209,18 +231,97 @@ TEST_F(SceneGoldenTest, OuterAnimationAtOffset25) {
   ExpectGolden("outer_offset25");
 }
 
-TEST_F(SceneGoldenTest, CentreAnimationHalfway) {
+// Frames of a centre turn, counted from the first flip of the pass with Space: 0 presents the frame
+// before, 1 to 25 the centre frames at offsets 0 to 48, and 26, the next pass's first flip, the frame
+// after the turn.
+struct CentreTurnFrame {
+  const char* golden;
+  bool notice;
+  size_t flip;
+};
+
+class CentreTurnGoldenTest : public SceneGoldenTest, public ::testing::WithParamInterface<CentreTurnFrame> {};
+
+TEST_P(CentreTurnGoldenTest, MatchesItsGolden) {
+  const CentreTurnFrame& c = GetParam();
   game_.state.selectedWheel = 5;
-  // The pass flips once, then each centre frame waits 20 ms and flips at the next refresh.
-  const uint32_t passFlip = NextRefresh(platform_->Now());
-  const uint32_t frame12 = passFlip + 13 * 2 * kRefresh;  // offset 24
-  platform_->AddShot(frame12 + 1, ActualPath("centre_offset24"));
-  const size_t mark = platform_->Events().size();
+  if (c.notice) game_.ShowNotice(texts::kNoSave);
+  size_t flips = 0;
+  platform_->onPresent = [&](const std::vector<uint16_t>& frame) {
+    if (flips++ == c.flip) Capture(c.golden, frame);
+  };
   PassWith(kSpace);
-  const auto flips = FlipsSince(mark);
-  ASSERT_EQ(flips.size(), 26u);
-  ASSERT_EQ(flips[13], frame12);
-  ExpectGolden("centre_offset24");
+  ASSERT_EQ(flips, 26u);
+  ASSERT_TRUE(game_.Pass());
+  ASSERT_EQ(flips, 27u);
+  ExpectGolden(c.golden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, CentreTurnGoldenTest,
+                         ::testing::Values(CentreTurnFrame{"centre_offset24", false, 13},
+                                           CentreTurnFrame{"centre_offset24_notice", true, 13},
+                                           CentreTurnFrame{"centre_turn_done", false, 26}),
+                         [](const auto& info) { return std::string(info.param.golden); });
+
+// The frame after a centre turn shows the board as the scene that follows it does, marker aside.
+TEST_F(SceneGoldenTest, FrameAfterACentreTurnShowsTheWholeTurnedBoard) {
+  game_.state.selectedWheel = 5;
+  PassWith(kSpace);
+  game_.state.selectedWheel = 0;  // names no wheel: the next scene draws no marker either
+  ASSERT_TRUE(game_.Pass());      // shows the frame the turn left
+  const std::vector<uint16_t> afterTurn = platform_->VisibleFrame();
+  ASSERT_TRUE(game_.Pass());      // shows the scene of the turned board
+  const std::vector<uint16_t>& scene = platform_->VisibleFrame();
+  const size_t w = size_t(platform_->FrameWidth());
+  // The sixteen cells, the five hub squares and nothing of the texts.
+  for (size_t y = 150; y < 500; ++y) {
+    const auto row = [&](const std::vector<uint16_t>& f) {
+      return std::vector<uint16_t>(f.begin() + long(y * w + 250), f.begin() + long(y * w + 600));
+    };
+    ASSERT_EQ(row(afterTurn), row(scene)) << "row " << y;
+  }
+}
+
+// Yellow pixels where a notice stands; no other part of the playing screen reaches there.
+int NoticePixels(const std::vector<uint16_t>& frame, size_t width) {
+  int n = 0;
+  for (size_t y = 118; y < 145; ++y) {
+    const auto row = frame.begin() + long(y * width);
+    n += int(std::count(row + 220, row + 700, uint16_t(0xFFE0)));
+  }
+  return n;
+}
+
+// Every frame of a centre turn composed while the notice lasts shows it, and none composed after.
+TEST_F(SceneGoldenTest, NoticeStaysThroughACentreTurnUntilItExpires) {
+  const size_t w = size_t(platform_->FrameWidth());
+  // Left of the notice's three seconds when the turn starts: all of them, or a part that ends mid-turn.
+  for (uint32_t leftMs : {3000u, 250u}) {
+    SCOPED_TRACE(testing::Message() << leftMs << " ms left");
+    game_.state.selectedWheel = 5;
+    game_.ShowNotice(texts::kNoSave);
+    DelayMs(int32_t(3000 - leftMs));
+    const uint32_t until = game_.noticeUntilMs;
+    // Each frame of the turn and the one after it is composed right after the flip before it.
+    std::vector<int> noticePixels;
+    std::vector<bool> lastedAtFlip;
+    platform_->onPresent = [&](const std::vector<uint16_t>& frame) {
+      if (!lastedAtFlip.empty()) noticePixels.push_back(NoticePixels(frame, w));
+      lastedAtFlip.push_back(int32_t(until - platform_->Now()) > 0);
+    };
+    PassWith(kSpace);
+    ASSERT_TRUE(game_.Pass());  // shows the frame after the turn
+    platform_->onPresent = nullptr;
+
+    ASSERT_EQ(noticePixels.size(), 26u);
+    for (size_t k = 0; k < noticePixels.size(); ++k) {
+      SCOPED_TRACE(testing::Message() << "frame " << k + 1);
+      if (lastedAtFlip[k]) EXPECT_GT(noticePixels[k], 20);
+      else EXPECT_EQ(noticePixels[k], 0);
+    }
+    EXPECT_TRUE(lastedAtFlip[1]);
+    EXPECT_EQ(lastedAtFlip[25], leftMs == 3000u) << "the notice ends inside the turn, or after it";
+  }
 }
 
 TEST_F(SceneGoldenTest, FrameHeldAfterASolvedLevel) {

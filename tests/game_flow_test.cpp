@@ -49,6 +49,12 @@ Board MixedBoard() {
 
 Board SolvedBoard() { return board_rules::InitialState().board; }
 
+// `board` with row `w` turned once.
+Board RowTurned(Board board, int32_t w) {
+  board_rules::RotateRow(board, w);
+  return board;
+}
+
 using test_support::StartFresh;
 
 // A started game past its first pass (the first level's scramble), on a fresh headless platform.
@@ -66,6 +72,15 @@ class GameFlowTest : public test_support::StartedGameTest {
     }
     return out;
   }
+  // Puts the mixed board under the selection `wheel` and returns it.
+  Board StartOnMixedBoard(int32_t wheel) {
+    game_.state.board = MixedBoard();
+    game_.state.selectedWheel = wheel;
+    return game_.state.board;
+  }
+  void ExpectEveryWheelVisible() const {
+    for (int w = 1; w <= 4; ++w) EXPECT_EQ(game_.state.wheelVisible[w], 1) << w;
+  }
   // Passes without keys until the outer animation is idle; returns how many ran.
   int RunOuterAnimationOut() {
     int passes = 0;
@@ -78,9 +93,7 @@ class GameFlowTest : public test_support::StartedGameTest {
 };
 
 TEST_F(GameFlowTest, OuterTurnRuns24FramesAndTurnsWithItsSoundAtTheEnd) {
-  game_.state.board = MixedBoard();
-  game_.state.selectedWheel = 2;
-  const Board before = game_.state.board;
+  const Board before = StartOnMixedBoard(2);
   const size_t mark = Mark();
 
   PassWith(kSpace);
@@ -107,10 +120,9 @@ TEST_F(GameFlowTest, OuterTurnRuns24FramesAndTurnsWithItsSoundAtTheEnd) {
   // The sound comes with the last step, after that pass's flip.
   EXPECT_EQ(Parse(platform_->Events().back()).kind, "sound");
 
-  Board turned = before;
-  board_rules::RotateRow(turned, 2);
+  const Board turned = RowTurned(before, 2);
   EXPECT_EQ(game_.state.board, turned);
-  for (int w = 1; w <= 4; ++w) EXPECT_EQ(game_.state.wheelVisible[w], 1) << w;
+  ExpectEveryWheelVisible();
 
   // The next pass presents the last moving frame and composes the turned board; nothing more happens.
   ASSERT_TRUE(game_.Pass());
@@ -119,9 +131,7 @@ TEST_F(GameFlowTest, OuterTurnRuns24FramesAndTurnsWithItsSoundAtTheEnd) {
 }
 
 TEST_F(GameFlowTest, SpaceAgainDuringTheAnimationRestartsItAndGivesOneTurn) {
-  game_.state.board = MixedBoard();
-  game_.state.selectedWheel = 1;
-  const Board before = game_.state.board;
+  const Board before = StartOnMixedBoard(1);
   const size_t mark = Mark();
 
   PassWith(kSpace);
@@ -131,16 +141,12 @@ TEST_F(GameFlowTest, SpaceAgainDuringTheAnimationRestartsItAndGivesOneTurn) {
   EXPECT_EQ(game_.state.turnStep, 3);
   EXPECT_EQ(RunOuterAnimationOut(), 23);
 
-  Board turned = before;
-  board_rules::RotateRow(turned, 1);
-  EXPECT_EQ(game_.state.board, turned);
+  EXPECT_EQ(game_.state.board, RowTurned(before, 1));
   EXPECT_EQ(Since(mark, "sound", "1").size(), 1u);
 }
 
 TEST_F(GameFlowTest, SelectionMovedDuringTheAnimationTakesItAlong) {
-  game_.state.board = MixedBoard();
-  game_.state.selectedWheel = 1;
-  const Board before = game_.state.board;
+  const Board before = StartOnMixedBoard(1);
 
   PassWith(kSpace);
   PassWith(kRight);  // step at 5 on wheel 1, then the selection moves to wheel 2
@@ -159,16 +165,12 @@ TEST_F(GameFlowTest, SelectionMovedDuringTheAnimationTakesItAlong) {
   }
   EXPECT_EQ(passes, 22);  // 7 to 49 continue at the current offset
 
-  Board turned = before;
-  board_rules::RotateRow(turned, 2);
-  EXPECT_EQ(game_.state.board, turned);
-  for (int w = 1; w <= 4; ++w) EXPECT_EQ(game_.state.wheelVisible[w], 1) << w;
+  EXPECT_EQ(game_.state.board, RowTurned(before, 2));
+  ExpectEveryWheelVisible();
 }
 
 TEST_F(GameFlowTest, SelectionMovedToTheCentreTurnsRowFiveAndSpaceTurnsTheCentreAtOnce) {
-  game_.state.board = MixedBoard();
-  game_.state.selectedWheel = 1;
-  const Board before = game_.state.board;
+  const Board before = StartOnMixedBoard(1);
   const size_t mark = Mark();
 
   PassWith(kSpace);
@@ -190,14 +192,13 @@ TEST_F(GameFlowTest, SelectionMovedToTheCentreTurnsRowFiveAndSpaceTurnsTheCentre
   EXPECT_EQ(game_.state.board, expected);
 
   RunOuterAnimationOut();
-  board_rules::RotateRow(expected, 5);
-  EXPECT_EQ(game_.state.board, expected) << "row 5 turns, the puzzle cells do not";
+  EXPECT_EQ(game_.state.board, RowTurned(expected, 5)) << "row 5 turns, the puzzle cells do not";
   EXPECT_EQ(game_.state.board[5][1], before[5][4]);
   EXPECT_EQ(Since(mark, "sound", "1").size(), 2u);
-  for (int w = 1; w <= 4; ++w) EXPECT_EQ(game_.state.wheelVisible[w], 1) << w;
+  ExpectEveryWheelVisible();
 }
 
-TEST_F(GameFlowTest, CentreTurnTakes25FramesOf20MsAndLeavesABackgroundFrame) {
+TEST_F(GameFlowTest, CentreTurnTakes25FramesOf20MsAndIsHeardAfterTheLast) {
   game_.state.selectedWheel = 5;
   const size_t mark = Mark();
   PassWith(kSpace);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -276,7 +277,7 @@ TEST_F(SceneGoldenTest, FrameAfterACentreTurnShowsTheWholeTurnedBoard) {
   // The sixteen cells, the five hub squares and nothing of the texts.
   for (size_t y = 150; y < 500; ++y) {
     const auto row = [&](const std::vector<uint16_t>& f) {
-      return std::vector<uint16_t>(f.begin() + long(y * w + 250), f.begin() + long(y * w + 600));
+      return std::vector<uint16_t>(f.begin() + std::ptrdiff_t(y * w + 250), f.begin() + std::ptrdiff_t(y * w + 600));
     };
     ASSERT_EQ(row(afterTurn), row(scene)) << "row " << y;
   }
@@ -286,7 +287,7 @@ TEST_F(SceneGoldenTest, FrameAfterACentreTurnShowsTheWholeTurnedBoard) {
 int NoticePixels(const std::vector<uint16_t>& frame, size_t width) {
   int n = 0;
   for (size_t y = 118; y < 145; ++y) {
-    const auto row = frame.begin() + long(y * width);
+    const auto row = frame.begin() + std::ptrdiff_t(y * width);
     n += int(std::count(row + 220, row + 700, uint16_t(0xFFE0)));
   }
   return n;

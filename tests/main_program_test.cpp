@@ -10,7 +10,7 @@
 #include "game/board_rules.h"
 #include "game/game.h"
 #include "game/save_format.h"
-#include "media/files.h"
+#include "media/game_files.h"
 #include "media/interface.h"
 #include "media/platform/platform.h"
 #include "tests/support/game_fixture.h"
@@ -170,7 +170,7 @@ TEST(MainProgramEndTest, FarewellAfterLeavingFullScreenThenExitZero) {
   p.SetExitHandler([](int code) { throw ProgramEnded{code}; });
   platform::Install(&p);
   const std::string dir = test_support::FreshProgramDir();
-  files::SetProgramFolder(dir);
+  game_files::SetProgramFolder(dir);
   Game g;
   g.StartUp();
   EXPECT_TRUE(p.ScreenIsOpen());

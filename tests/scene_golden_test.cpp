@@ -14,7 +14,7 @@
 
 #include "game/board_rules.h"
 #include "game/game.h"
-#include "media/files.h"
+#include "media/game_files.h"
 #include "media/interface.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/test_runtime.h"
@@ -152,12 +152,10 @@ class SceneGoldenTest : public ::testing::Test {
     platform_ = &test_support::FreshPlatform();
     platform_->SetSeed(3);
     const std::string dir = test_support::FreshProgramDir();
-    files::SetProgramFolder(dir);
-    fs::current_path(dir);
+    game_files::SetProgramFolder(dir);
     game_.StartUp();
     ASSERT_TRUE(game_.Pass());
   }
-  void TearDown() override { fs::current_path(test_support::BinaryDir()); }
 
   void PassWith(int code) {
     platform_->AddInputEvent({platform_->Now(), HeadlessPlatform::InputEvent::kDown, code});

@@ -1,6 +1,4 @@
 // The game on the headless platform: virtual time, scripted keys, frame shots and an event log.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -8,7 +6,7 @@
 #include <string>
 
 #include "game/game.h"
-#include "media/files.h"
+#include "media/game_files.h"
 #include "media/platform/headless/headless_platform.h"
 
 namespace {
@@ -32,19 +30,11 @@ bool ParseUint(const std::string& s, uint32_t* out) {
   return true;
 }
 
-std::string BinaryFolder() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "./";
-  std::string s(path, size_t(n));
-  return s.substr(0, s.rfind('/') + 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   static platform::HeadlessPlatform headless;
-  std::string dir = BinaryFolder();
+  std::string dir = game_files::ExecutableFolder();
   bool haveUntil = false;
   uint32_t until = 0;
 
@@ -86,10 +76,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (dir.empty()) dir = "./";
-  if (dir.back() != '/') dir += '/';
-  if (chdir(dir.c_str()) != 0) Usage(("cannot enter " + dir).c_str());
-  files::SetProgramFolder(dir);
+  game_files::SetProgramFolder(dir);
   platform::Install(&headless);
 
   static Game game;

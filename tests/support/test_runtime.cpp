@@ -5,11 +5,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "media/files.h"
-#include "media/interface.h"
-#include "media/keyboard.h"
-#include "media/sound.h"
-#include "media/screen_state.h"
+#include "media/runtime.h"
+
+void PrintTo(LoadError error, std::ostream* out) { *out << '"' << LoadErrorText(error) << '"'; }
 
 namespace test_support {
 namespace {
@@ -33,10 +31,7 @@ platform::HeadlessPlatform& FreshPlatform() {
   current = std::make_unique<platform::HeadlessPlatform>();
   current->SetExitHandler([](int code) { throw ProgramEnded{code}; });
   platform::Install(current.get());
-  files::Reset();
-  screen::Reset();
-  keyboard::Reset();
-  sound::Reset();
+  runtime::Reset();
   return *current;
 }
 

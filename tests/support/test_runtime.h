@@ -2,13 +2,18 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 
+#include "media/interface.h"
 #include "media/platform/headless/headless_platform.h"
+
+// Failed expectations name a load's reason in words.
+void PrintTo(LoadError error, std::ostream* out);
 
 namespace test_support {
 
-// Installs a new headless platform and resets the runtime's tables; the platform lives until the next call.
+// Installs a new headless platform and makes the runtime fresh; the platform lives until the next call.
 platform::HeadlessPlatform& FreshPlatform();
 
 // Ending the program inside a test throws this instead of ending the process.

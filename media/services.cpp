@@ -57,7 +57,7 @@ int32_t TextToInt(std::string_view text) {
     negative = true;
     text.remove_prefix(1);
   }
-  // Every character takes part, digit or not, as the saved files of old versions expect.
+  // Every character is taken as a digit worth c - 48, whatever it is; the sum wraps as 32-bit arithmetic does.
   uint32_t value = 0;
   for (char c : text) value = value * 10u + uint32_t(uint8_t(uint8_t(c) - 48u));
   if (negative) value = 0u - value;

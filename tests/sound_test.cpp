@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -259,11 +258,11 @@ TEST_F(SoundFileTest, LoadsAFileByNameFromTheProgramFolder) {
   layout.samples = {1, 1, 2, 3, 5, 8};
   WriteFile(dir + "tone.wav", MakeWav(layout));
   WriteFile(elsewhere + "other.wav", MakeWav(WavLayout{}));
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(elsewhere);
-  const LoadResult loaded = SoundLoad(2, "tone.wav");
-  const LoadResult notHere = SoundLoad(3, "other.wav");
-  std::filesystem::current_path(before);
+  LoadResult loaded, notHere;
+  test_support::InCurrentFolder(elsewhere, [&] {
+    loaded = SoundLoad(2, "tone.wav");
+    notHere = SoundLoad(3, "other.wav");
+  });
   ASSERT_EQ(loaded.error, LoadError::kNone);
   EXPECT_EQ(sound::Slot(2), LastCreated());
   EXPECT_EQ(recorder.created.back().samples, layout.samples);

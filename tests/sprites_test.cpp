@@ -38,6 +38,11 @@ class SpriteTest : public ::testing::Test {
   static Surface& BackBuffer() { return runtime::Get().screen.backBuffer; }
   static std::vector<uint16_t>& Back() { return BackBuffer().pixels; }
   static uint16_t At(int x, int y) { return Back()[size_t(y) * size_t(BackBuffer().width) + size_t(x)]; }
+  // The first n pixels of row y of the back buffer.
+  static std::vector<uint16_t> RowStart(int y, int n) {
+    const uint16_t* row = BackBuffer().Row(y);
+    return std::vector<uint16_t>(row, row + n);
+  }
   static Surface* SlotSurface(int n) {
     sprites::SpriteEntry* e = sprites::Entry(n);
     return e ? e->surface.get() : nullptr;
@@ -120,11 +125,11 @@ TEST_F(SpriteTest, FilesAreFoundInTheProgramFolderWhateverTheCurrentFolder) {
   WriteFile(elsewhere + "IMG/red.bmp", Plain(2, 2, 24, 0x00FF00));
   WriteFile(elsewhere + "IMG/green.bmp", Plain(2, 2, 24, 0x00FF00));
   // Started from another folder that holds files of the same names: they are not the game's.
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(elsewhere);
-  const LoadResult relative = SpriteLoad(2, "IMG/red.bmp");
-  const LoadResult onlyHere = SpriteLoad(3, "IMG/green.bmp");
-  std::filesystem::current_path(before);
+  LoadResult relative, onlyHere;
+  test_support::InCurrentFolder(elsewhere, [&] {
+    relative = SpriteLoad(2, "IMG/red.bmp");
+    onlyHere = SpriteLoad(3, "IMG/green.bmp");
+  });
   EXPECT_EQ(relative.error, LoadError::kNone);
   EXPECT_EQ(SlotSurface(2)->pixels, std::vector<uint16_t>(4, 0xF800));
   EXPECT_EQ(onlyHere.error, LoadError::kNotFound);
@@ -301,18 +306,16 @@ TEST_F(SpriteTest, NegativeSlotSetsTheKeyOfLaterLoadsOnly) {
   SpriteDrawKeyed(1, 0, 0);
   SpriteDrawKeyed(2, 0, 1);
   SpriteDrawKeyed(3, 0, 2);
-  EXPECT_EQ(At(0, 0), kBackground);
-  EXPECT_EQ(At(1, 0), 0xF81F);
-  EXPECT_EQ(At(0, 1), 0x0000);
-  EXPECT_EQ(At(1, 1), kBackground);
-  EXPECT_EQ(At(0, 2), 0x0000);
+  using Row = std::vector<uint16_t>;
+  EXPECT_EQ(RowStart(0, 2), (Row{kBackground, 0xF81F}));
+  EXPECT_EQ(RowStart(1, 2), (Row{0x0000, kBackground}));
+  EXPECT_EQ(RowStart(2, 2), (Row{0x0000, kBackground}));
   // ScreenInit starts again from black (and with an empty table).
   ASSERT_EQ(ScreenInit(), 1);
   ASSERT_EQ(SpriteLoadMemory(1, f.data(), f.size()).error, LoadError::kNone);
   ScreenClear(0, 0, 8);
   SpriteDrawKeyed(1, 0, 0);
-  EXPECT_EQ(At(0, 0), kBackground);
-  EXPECT_EQ(At(1, 0), 0xF81F);
+  EXPECT_EQ(RowStart(0, 2), (Row{kBackground, 0xF81F}));
 }
 
 TEST_F(SpriteTest, RejectAndClipRules) {

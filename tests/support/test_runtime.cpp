@@ -48,4 +48,11 @@ std::string TempDir() {
   return dir;
 }
 
+void InCurrentFolder(const std::string& dir, const std::function<void()>& body) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  body();
+  std::filesystem::current_path(before);
+}
+
 }  // namespace test_support

@@ -1,6 +1,7 @@
 // Test support: a fresh headless runtime per test, and paths of the source and build folders.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -25,5 +26,7 @@ std::string SourceDir();
 std::string BinaryDir();
 // A new empty folder below the system's temporary folder, removed when the test process ends.
 std::string TempDir();
+// Runs `body` with `dir` as the current folder, then goes back to the folder before.
+void InCurrentFolder(const std::string& dir, const std::function<void()>& body);
 
 }  // namespace test_support

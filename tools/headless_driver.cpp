@@ -1,4 +1,6 @@
 // The game on the headless platform: virtual time, scripted keys, frame shots and an event log.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -76,6 +78,9 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (dir.empty()) dir = "./";
+  struct stat folder;
+  if (stat(dir.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) Usage(("no folder " + dir).c_str());
   game_files::SetProgramFolder(dir);
   platform::Install(&headless);
 

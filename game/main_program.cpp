@@ -1,5 +1,7 @@
 // The program's start-up, one pass of the main loop with its keys, and the end.
+#include <cstdio>
 #include <string>
+#include <utility>
 
 #include "game/board_rules.h"
 #include "game/game.h"
@@ -27,6 +29,11 @@ constexpr const char* kSpriteFiles[6] = {"IMG/banner.bmp", "IMG/blau.bmp", "IMG/
   ProgramEnd(1);
 }
 
+// "IMG/blau.bmp: file not found"
+std::string LoadFailure(const char* file, LoadResult result) {
+  return std::string(file) + ": " + LoadErrorText(result.error);
+}
+
 }  // namespace
 
 void Game::StartUp() {
@@ -39,12 +46,23 @@ void Game::StartUp() {
   if (!ScreenInit() || !KeyboardInit() || !SoundInit()) FailStartUp(texts::kDeviceError);
   if (!ScreenOpen(800, 600, 16, texts::kWindowTitle)) FailStartUp(texts::kScreenError);
 
+  // Without its images the game cannot be played; it says which file is wrong and why, also on stderr
+  // where a box may go unseen. The box is shown off the full screen, as the farewell is.
   for (int32_t n = 0; n <= 5; ++n) {
-    SpriteLoad(n, kSpriteFiles[n]);
+    const LoadResult loaded = SpriteLoad(n, kSpriteFiles[n]);
+    if (!loaded) {
+      const std::string why = LoadFailure(kSpriteFiles[n], loaded);
+      std::fprintf(stderr, "%s\n", why.c_str());
+      ScreenClose();
+      FailStartUp(why.c_str());
+    }
     SpriteSetColorKey(n, 255, 0, 255);
   }
-  SoundLoad(SOUND_TURN, "IMG/rad.wav");
-  SoundLoad(SOUND_SOLVED, "IMG/farbe.wav");
+  // Without a sound the game plays on silently in that slot.
+  for (const auto& [slot, file] : {std::pair{SOUND_TURN, "IMG/rad.wav"}, std::pair{SOUND_SOLVED, "IMG/farbe.wav"}}) {
+    const LoadResult loaded = SoundLoad(slot, file);
+    if (!loaded) std::fprintf(stderr, "warning: %s; playing without this sound\n", LoadFailure(file, loaded).c_str());
+  }
 
   state = board_rules::InitialState();
 }

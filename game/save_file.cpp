@@ -39,14 +39,14 @@ void Game::SaveGame() {
 
 void Game::LoadGame() {
   // The whole file is checked before anything of the game changes, so a refused file changes nothing.
+  // Anything but a readable regular file (a folder, a FIFO) counts as damaged.
   std::string bytes;
-  const int32_t read = FileReadAll(kFileNumber, save_format::kFileName, save_format::kMaxFileBytes, &bytes);
-  if (read == FILE_READ_MISSING) {
+  const LoadResult read = FileReadAll(save_format::kFileName, save_format::kMaxFileBytes, &bytes);
+  if (read.error == LoadError::kNotFound) {
     ShowNotice(texts::kNoSave);
     return;
   }
-  const std::optional<save_format::Values> values =
-      read == FILE_READ_OK ? save_format::Parse(bytes) : std::nullopt;
+  const std::optional<save_format::Values> values = read ? save_format::Parse(bytes) : std::nullopt;
   if (!values) {
     ShowNotice(texts::kDamagedSave);
     return;

@@ -12,8 +12,10 @@ uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 
 }  // namespace
 
 HeaderStatus ReadHeader(const uint8_t* bytes, size_t size, Header* out) {
-  if (!bytes || size < kHeaderBytes) return HeaderStatus::kTooShort;
+  // The signature first, so that a short file of something else is told from a cut-off bitmap.
+  if (!bytes || size < 2) return HeaderStatus::kTooShort;
   if (Read16(bytes) != 0x4D42) return HeaderStatus::kNotBitmap;
+  if (size < kHeaderBytes) return HeaderStatus::kTooShort;
   Header h;
   h.pixelOffset = Read32(bytes + 10);
   h.width = int32_t(Read32(bytes + 18));

@@ -2,71 +2,35 @@
 // cursor, pen and colour rules of a device context.
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
-#include "media/drawing_state.h"
 #include "media/interface.h"
 #include "media/pixel_format.h"
 #include "media/platform/font/font.h"
-#include "media/screen_state.h"
+#include "media/runtime.h"
 #include "media/text_encoding.h"
 
 namespace drawing {
 namespace {
 
-constexpr uint32_t kBlack = 0x000000;
-constexpr uint32_t kWhite = 0xFFFFFF;
 // Distinct texts kept rendered; the game shows a few dozen, a long run adds one per level number.
 constexpr size_t kCachedTexts = 256;
 
-struct DrawingState {
-  bool defaultPenMade = false;
-  // A drawing is begun; `surface` is where it writes, null once that surface went away.
-  bool begun = false;
-  Surface* surface = nullptr;
-  int32_t kind = 0;
-  void* window = nullptr;
-  void (*release)() = nullptr;
-  uint32_t ticket = 0;  // the surface's context ticket when the drawing began (kind 7)
-  DrawContext details;
-  uint32_t frontColour = kBlack;
-  uint32_t penColour = kBlack;
-  bool frontPen = false;  // the pen of the last DrawFrontColor is selected
-  uint32_t textColour = kBlack;
-  uint32_t backColour = kWhite;
-  int64_t cursorX = 0;
-  int64_t cursorY = 0;
-};
-
-DrawingState state;
-DrawContext screenContext;
-// A rendered text, with its pixels in the colours it was last drawn in: a frame draws its texts again
-// in the same colours, so most draws are a copy of rows.
-struct RenderedText {
-  font::Mask mask;
-  std::vector<uint16_t> pixels;
-  uint32_t back = 0, front = 0;
-};
-// Looked up by the text as drawn, so a frame's texts are found without building strings.
-struct TextHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-std::unordered_map<std::string, RenderedText, TextHash, std::equal_to<>> textCache;
+DrawingState& State() { return runtime::Get().drawing; }
 
 // Whether the context this drawing began on is still out. It may have been given back early
 // (ScreenFlip takes the back buffer's back before presenting) and even handed out again since.
 bool OwnContextOut() {
+  const DrawingState& state = State();
   const Surface* s = state.surface;
   return state.begun && s && s->contextOut && s->contextTicket == state.ticket;
 }
 
 // The pixels the current drawing may write, or null.
 Surface* Canvas() {
+  const DrawingState& state = State();
   Surface* s = state.surface;
   if (!state.begun || !s || !s->HasPixels()) return nullptr;
   if (state.kind == 7 && !OwnContextOut()) return nullptr;
@@ -127,6 +91,7 @@ void PlotLine(Surface& s, int64_t x0, int64_t y0, int64_t dx, int64_t dy, uint16
 }
 
 RenderedText* Rendered(std::string_view text) {
+  auto& textCache = State().textCache;
   const auto hit = textCache.find(text);
   if (hit != textCache.end()) return &hit->second;
   if (!font::Open()) return nullptr;
@@ -143,25 +108,22 @@ uint16_t Blend(uint32_t back, uint32_t front, uint32_t coverage) {
     const uint32_t b = (back >> shift) & 0xFF, f = (front >> shift) & 0xFF;
     out |= ((b * (255 - coverage) + f * coverage + 127) / 255) << shift;
   }
-  return pixel::FromColorRef(out);
+  return pixel::PackedTo565(out);
 }
 
 // The text's pixels in the current back and text colours.
 const std::vector<uint16_t>& Shaded(RenderedText& t) {
+  DrawingState& state = State();
   if (t.pixels.size() == t.mask.coverage.size() && t.back == state.backColour && t.front == state.textColour)
     return t.pixels;
-  // The shades of the last colour pair are kept: a frame draws most of its texts in one colour.
-  static uint16_t shade[256];
-  static uint32_t shadeBack = 0, shadeText = 0;
-  static bool shadeMade = false;
-  if (!shadeMade || shadeBack != state.backColour || shadeText != state.textColour) {
-    for (uint32_t c = 0; c < 256; ++c) shade[c] = Blend(state.backColour, state.textColour, c);
-    shadeBack = state.backColour;
-    shadeText = state.textColour;
-    shadeMade = true;
+  if (!state.shadeMade || state.shadeBack != state.backColour || state.shadeText != state.textColour) {
+    for (uint32_t c = 0; c < 256; ++c) state.shade[c] = Blend(state.backColour, state.textColour, c);
+    state.shadeBack = state.backColour;
+    state.shadeText = state.textColour;
+    state.shadeMade = true;
   }
   t.pixels.resize(t.mask.coverage.size());
-  for (size_t i = 0; i < t.pixels.size(); ++i) t.pixels[i] = shade[t.mask.coverage[i]];
+  for (size_t i = 0; i < t.pixels.size(); ++i) t.pixels[i] = state.shade[t.mask.coverage[i]];
   t.back = state.backColour;
   t.front = state.textColour;
   return t.pixels;
@@ -181,52 +143,26 @@ void BlitText(Surface& s, RenderedText& t, int64_t left, int64_t top) {
 
 }  // namespace
 
-void Reset() {
-  state = DrawingState{};
-  screenContext = DrawContext{};
-}
-
 void ForgetSurface(const Surface* surface) {
+  DrawingState& state = State();
   if (state.surface == surface) state.surface = nullptr;
 }
 
 }  // namespace drawing
 
-using drawing::state;
+using drawing::State;
 
-void DrawInit() { state.defaultPenMade = true; }
-
-DrawContext* ScreenDrawContext() {
-  screen::ScreenState& st = screen::State();
-  Surface& back = st.backBuffer;
-  if (back.contextOut) return nullptr;
-  if (!st.open || !back.HasPixels()) return nullptr;
-  back.contextOut = true;
-  ++back.contextTicket;
-  DrawContext& c = drawing::screenContext;
-  c = DrawContext{};
-  c.kind = 7;
-  c.deviceContext = &back;
-  c.release = &ScreenDrawContextRelease;
-  c.surfaceMemory = reinterpret_cast<uintptr_t>(back.pixels.data());
-  c.surfacePitch = back.width * 2;
-  c.surfaceWidth = back.width;
-  c.surfaceHeight = back.height;
-  c.surfaceBitsPerPixel = st.screenDepth;
-  return &c;
-}
-
-void ScreenDrawContextRelease() { screen::State().backBuffer.contextOut = false; }
+// Every drawing starts from the defaults (DrawBegin sets them), so there is nothing to make ahead.
+void DrawInit() {}
 
 Surface* DrawBegin(DrawContext* context) {
   DrawEnd();
   if (!context) return nullptr;
+  drawing::DrawingState& state = State();
   state.kind = context->kind;
-  state.window = context->window;
   state.release = context->release;
   // Kind 1 asks for a window's own device context; the platform's window has none to draw on.
   if (context->kind == 1 || !context->deviceContext) return nullptr;
-  if (context->kind == 7) state.details = *context;
   state.begun = true;
   state.surface = context->deviceContext;
   state.ticket = state.surface->contextTicket;
@@ -235,35 +171,33 @@ Surface* DrawBegin(DrawContext* context) {
   state.backColour = drawing::kWhite;
   state.textColour = drawing::kBlack;
   state.penColour = drawing::kBlack;
-  state.frontPen = false;
   return state.surface;
 }
 
 void DrawEnd() {
+  drawing::DrawingState& state = State();
   if (!state.begun) return;
   // A kind-7 context that already came back has nothing left to give back; calling its release
   // action anyway would give back a context handed out since, to another drawing.
   const bool giveBack = state.kind == 5 || (state.kind == 7 && drawing::OwnContextOut());
-  state.penColour = drawing::kBlack;
-  state.frontPen = false;
   state.begun = false;
   state.surface = nullptr;
   if (giveBack && state.release) state.release();
 }
 
 void DrawFrontColor(int32_t r, int32_t g, int32_t b) {
+  drawing::DrawingState& state = State();
   if (!state.begun) return;
-  state.frontColour = pixel::ColorRef(r, g, b);
-  state.penColour = state.frontColour;
-  state.frontPen = true;
-  state.textColour = state.frontColour;
+  state.penColour = state.textColour = pixel::PackColour(r, g, b);
 }
 
 void DrawBackColor(int32_t r, int32_t g, int32_t b) {
-  if (state.begun) state.backColour = pixel::ColorRef(r, g, b);
+  drawing::DrawingState& state = State();
+  if (state.begun) state.backColour = pixel::PackColour(r, g, b);
 }
 
 void DrawMoveTo(int32_t x, int32_t y) {
+  drawing::DrawingState& state = State();
   if (!state.begun) return;
   state.cursorX = x;
   state.cursorY = y;
@@ -275,15 +209,17 @@ void DrawString(std::string_view text) {
   // A text ends at its NUL, as every text of the game is NUL-terminated.
   drawing::RenderedText* rendered = drawing::Rendered(text.substr(0, text.find('\0')));
   if (!rendered) return;
+  drawing::DrawingState& state = State();
   drawing::BlitText(*s, *rendered, state.cursorX, state.cursorY);
   state.cursorX += rendered->mask.width;
 }
 
 void DrawLine(int32_t x, int32_t y, int32_t dx, int32_t dy) {
+  drawing::DrawingState& state = State();
   if (!state.begun) return;
   state.cursorX = x;
   state.cursorY = y;
-  if (Surface* s = drawing::Canvas()) drawing::PlotLine(*s, x, y, dx, dy, pixel::FromColorRef(state.penColour));
+  if (Surface* s = drawing::Canvas()) drawing::PlotLine(*s, x, y, dx, dy, pixel::PackedTo565(state.penColour));
   state.cursorX = int64_t(x) + dx;
   state.cursorY = int64_t(y) + dy;
 }

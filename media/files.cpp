@@ -6,65 +6,35 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <vector>
+#include <string>
 
+#include "media/game_files.h"
 #include "media/interface.h"
+#include "media/platform/platform.h"
+#include "media/runtime.h"
 
+namespace files {
 namespace {
 
 constexpr int kTableStep = 10;
 
-struct FileTable {
-  std::vector<int> fds;  // -1 = empty
-  int current = -1;
-  std::string programFolder;
-  bool folderKnown = false;
-};
-
-FileTable table;
-
-// -- Save game: which open files saw a failed write, and the steps a test makes fail --
-std::vector<bool> writeFailedByFd;
-struct TempFile {
-  std::string name;
-  int fd = -1;
-};
-std::vector<TempFile> tempByNumber;  // what FileCreateTemp made under each file number
-std::vector<std::string> failingSteps;
-unsigned tempCounter = 0;
+FileTable& Table() { return runtime::Get().files; }
 
 void SetWriteFailed(int fd, bool failed) {
+  std::vector<bool>& writeFailedByFd = Table().writeFailedByFd;
   if (fd < 0) return;
   if (size_t(fd) >= writeFailedByFd.size()) writeFailedByFd.resize(size_t(fd) + 1, false);
   writeFailedByFd[size_t(fd)] = failed;
 }
-bool WriteFailedOn(int fd) { return fd >= 0 && size_t(fd) < writeFailedByFd.size() && writeFailedByFd[size_t(fd)]; }
-bool StepFails(const char* step) {
-  for (const auto& s : failingSteps)
-    if (s == step) return true;
-  return false;
-}
-// -- end of the save game's additions --
 
-std::string ExecutableFolder() {
-  char path[PATH_MAX + 1];
-  const ssize_t n = readlink("/proc/self/exe", path, PATH_MAX);
-  if (n <= 0) return "./";
-  std::string s(path, size_t(n));
-  const size_t slash = s.rfind('/');
-  return slash == std::string::npos ? std::string("./") : s.substr(0, slash + 1);
+bool WriteFailedOn(int fd) {
+  const std::vector<bool>& writeFailedByFd = Table().writeFailedByFd;
+  return fd >= 0 && size_t(fd) < writeFailedByFd.size() && writeFailedByFd[size_t(fd)];
 }
 
 void Grow(int32_t f) {
+  FileTable& table = Table();
   if (f >= int32_t(table.fds.size())) table.fds.resize(size_t(f) + kTableStep, -1);
-}
-
-std::string Resolve(const char* name) {
-  std::string n = name ? name : "";
-  if (!n.empty() && n.front() == '/') return n;
-  return ProgramFolder() + n;
 }
 
 intptr_t Store(int32_t f, int fd) {
@@ -73,6 +43,7 @@ intptr_t Store(int32_t f, int fd) {
     return 0;
   }
   Grow(f);
+  FileTable& table = Table();
   if (table.fds[size_t(f)] >= 0) close(table.fds[size_t(f)]);
   table.fds[size_t(f)] = fd;
   SetWriteFailed(fd, false);  // a new file under a reused descriptor starts clean
@@ -82,51 +53,41 @@ intptr_t Store(int32_t f, int fd) {
 
 }  // namespace
 
-namespace files {
+int TableSize() { return int(Table().fds.size()); }
 
-void SetProgramFolder(const std::string& folder) {
-  table.programFolder = folder;
-  if (!table.programFolder.empty() && table.programFolder.back() != '/') table.programFolder += '/';
-  table.folderKnown = true;
-}
-
-int TableSize() { return int(table.fds.size()); }
-
-void Reset() {
+void CloseAll() {
+  FileTable& table = Table();
   for (int fd : table.fds)
     if (fd >= 0) close(fd);
   table.fds.clear();
   table.current = -1;
-  writeFailedByFd.clear();
-  tempByNumber.clear();
-  failingSteps.clear();
 }
-
-void FailStep(const std::string& step) { failingSteps.push_back(step); }
 
 }  // namespace files
 
-const std::string& ProgramFolder() {
-  if (!table.folderKnown) files::SetProgramFolder(ExecutableFolder());
-  return table.programFolder;
-}
+using files::Table;
 
 void FileInit() {
-  files::Reset();
-  table.fds.assign(kTableStep, -1);
+  files::CloseAll();
+  // Temporary names stay unique for the whole process, so the counter carries on.
+  const unsigned tempCounter = Table().tempCounter;
+  runtime::Get().files = files::FileTable{};
+  Table().tempCounter = tempCounter;
+  Table().fds.assign(files::kTableStep, -1);
 }
 
 intptr_t FileCreate(int32_t f, const char* name) {
-  const std::string path = Resolve(name);
-  return Store(f, open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  const std::string path = game_files::ResolveGamePath(name ? name : "");
+  return files::Store(f, open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
 }
 
 intptr_t FileOpenRead(int32_t f, const char* name) {
-  const std::string path = Resolve(name);
-  return Store(f, open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  LoadError error;
+  return files::Store(f, game_files::OpenForReading(name ? name : "", &error));
 }
 
 void FileWriteLine(std::string_view text) {
+  files::FileTable& table = Table();
   if (table.current < 0) return;
   std::string line(text);
   line += "\r\n";
@@ -134,7 +95,7 @@ void FileWriteLine(std::string_view text) {
   while (done < line.size()) {
     const ssize_t n = write(table.current, line.data() + done, line.size() - done);
     if (n <= 0) {  // write errors are not reported by this operation, only remembered
-      SetWriteFailed(table.current, true);
+      files::SetWriteFailed(table.current, true);
       return;
     }
     done += size_t(n);
@@ -142,6 +103,7 @@ void FileWriteLine(std::string_view text) {
 }
 
 std::string FileReadLine() {
+  const files::FileTable& table = Table();
   std::string line;
   if (table.current < 0) return line;
   for (;;) {
@@ -160,6 +122,7 @@ std::string FileReadLine() {
 }
 
 void FileClose(int32_t f) {
+  files::FileTable& table = Table();
   if (f < 0 || f >= int32_t(table.fds.size())) return;
   int& fd = table.fds[size_t(f)];
   if (fd < 0) return;
@@ -168,74 +131,52 @@ void FileClose(int32_t f) {
   fd = -1;
 }
 
-// -- Save game: whole files read at once, and files replaced only by complete new ones --
-
-int32_t FileReadAll(int32_t f, const char* name, size_t limit, std::string* bytes) {
-  bytes->clear();
-  const std::string path = Resolve(name);
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? FILE_READ_MISSING : FILE_READ_FAILED;
-  if (!Store(f, fd)) return FILE_READ_FAILED;
-  int32_t result = FILE_READ_OK;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) result = FILE_READ_FAILED;
-  // One byte past the limit tells a file of exactly `limit` bytes from a longer one.
-  char buffer[4096];
-  while (result == FILE_READ_OK) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) result = FILE_READ_FAILED;
-    if (n <= 0) break;
-    bytes->append(buffer, size_t(n));
-    if (bytes->size() > limit) result = FILE_READ_TOO_LARGE;
-  }
-  FileClose(f);
-  if (result != FILE_READ_OK) bytes->clear();
-  return result;
-}
-
 intptr_t FileCreateTemp(int32_t f, const char* name) {
+  files::FileTable& table = Table();
   if (f < 0) return 0;
-  const std::string path = Resolve(name);
+  const std::string path = game_files::ResolveGamePath(name ? name : "");
   // The rename asks only the folder, so a file we may not write would be replaced all the same.
   if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return 0;
   // Our own name beside the file, so the rename stays within one folder; O_EXCL never reuses a name.
   int fd = -1;
   std::string temp;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(++tempCounter);
+    temp = path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(++table.tempCounter);
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return 0;
-  const intptr_t handle = Store(f, fd);
-  if (size_t(f) >= tempByNumber.size()) tempByNumber.resize(size_t(f) + 1);
-  tempByNumber[size_t(f)] = {temp, fd};
+  const intptr_t handle = files::Store(f, fd);
+  if (size_t(f) >= table.tempByNumber.size()) table.tempByNumber.resize(size_t(f) + 1);
+  table.tempByNumber[size_t(f)] = {temp, fd};
   return handle;
 }
 
 bool FileWriteFailed(int32_t f) {
+  const files::FileTable& table = Table();
   if (f < 0 || f >= int32_t(table.fds.size())) return false;
-  return WriteFailedOn(table.fds[size_t(f)]);
+  return files::WriteFailedOn(table.fds[size_t(f)]);
 }
 
 int32_t FileCommit(int32_t f, const char* name) {
-  if (f < 0 || size_t(f) >= tempByNumber.size() || tempByNumber[size_t(f)].name.empty()) return 0;
-  const TempFile made = tempByNumber[size_t(f)];
+  files::FileTable& table = Table();
+  if (f < 0 || size_t(f) >= table.tempByNumber.size() || table.tempByNumber[size_t(f)].name.empty()) return 0;
+  const files::TempFile made = table.tempByNumber[size_t(f)];
   const std::string& temp = made.name;
-  tempByNumber[size_t(f)] = {};
+  table.tempByNumber[size_t(f)] = {};
   // Only the file FileCreateTemp left under f; if another open replaced it, what we wrote is gone.
   const int fd = f < int32_t(table.fds.size()) && table.fds[size_t(f)] == made.fd ? made.fd : -1;
-  bool ok = fd >= 0 && !WriteFailedOn(fd);
-  if (ok) ok = fsync(fd) == 0 && !StepFails("fsync");
+  platform::Platform& p = platform::Get();
+  bool ok = fd >= 0 && !files::WriteFailedOn(fd);
+  if (ok) ok = p.FileSync(fd);
   if (fd >= 0) {
     // The descriptor is gone after close() even when it reports an error; the data may not be.
     if (table.current == fd) table.current = -1;
     table.fds[size_t(f)] = -1;
-    const bool closed = close(fd) == 0 && !StepFails("close");
+    const bool closed = p.FileClose(fd);
     ok = ok && closed;
   }
-  if (ok) ok = !StepFails("rename") && std::rename(temp.c_str(), Resolve(name).c_str()) == 0;
+  if (ok) ok = p.FileRename(temp.c_str(), game_files::ResolveGamePath(name ? name : "").c_str());
   if (!ok) unlink(temp.c_str());
   return ok ? 1 : 0;
 }

@@ -1,18 +1,28 @@
-// Runtime-internal access to the file table and the program folder (tests and drivers).
+// The file table: line files addressed by file numbers, and the save's temporary files.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace files {
 
-// Sets the folder that file names are resolved against; must end with '/'.
-void SetProgramFolder(const std::string& folder);
+struct TempFile {
+  std::string name;
+  int fd = -1;
+};
+
+struct FileTable {
+  std::vector<int> fds;  // by file number; -1 = empty
+  int current = -1;      // the descriptor FileWriteLine and FileReadLine use
+  std::vector<bool> writeFailedByFd;
+  std::vector<TempFile> tempByNumber;  // what FileCreateTemp made under each file number
+  unsigned tempCounter = 0;
+};
+
 // Number of entries in the file table.
 int TableSize();
-// Closes every file and forgets the table (a fresh start for tests).
-void Reset();
-// Makes a step of FileCommit report failure after doing it: "fsync", "close" or "rename" (the rename is
-// then not done). For the faults a test cannot cause for real; Reset forgets them.
-void FailStep(const std::string& step);
+// Closes every file of the table.
+void CloseAll();
 
 }  // namespace files

@@ -6,9 +6,34 @@
 #include <string>
 #include <string_view>
 
-// Opaque runtime records. The game only passes them back to the runtime.
-struct Surface;      // a sprite image, a memory block or the back buffer
-struct SoundBuffer;  // one loaded sound
+// Opaque runtime record: a sprite image, a memory block or the back buffer. The game only passes it back.
+struct Surface;
+
+// Why a load failed, so that start-up can name the reason next to the file.
+enum class LoadError : uint8_t {
+  kNone,
+  kNotFound,           // no such file, or its folder is missing
+  kNotRegularFile,     // a folder, a FIFO or a device: nothing is read from it
+  kUnreadable,         // no permission, or a read error
+  kEmpty,              // a file of no bytes
+  kTooLarge,           // longer than the reader's limit
+  kTruncated,          // the file ends before the data its header describes
+  kNotBmp,             // no "BM" at the start
+  kNotWave,            // no "RIFF" and "fmt " where a WAVE file has them
+  kUnsupportedFormat,  // a kind of image or sound this runtime does not convert
+  kNoScreen,           // sprite images need an open 16-bit screen to be converted to
+  kNoSlot,             // a slot number the table cannot have
+  kNoMemory,
+};
+
+// The result of every load: what went wrong, if anything. It converts to true on success.
+struct [[nodiscard]] LoadResult {
+  LoadError error = LoadError::kNone;
+  constexpr explicit operator bool() const { return error == LoadError::kNone; }
+};
+
+// The reason in words, for messages: "file not found", "not a BMP file", "truncated", ...
+const char* LoadErrorText(LoadError error);
 
 // Storage modes of a sprite slot.
 constexpr int32_t SPRITE_MODE_DEFAULT = 0;
@@ -31,8 +56,8 @@ struct DrawContext {
 };
 
 // ---- Screen and window ----
-int32_t ScreenInit();
-int32_t ScreenOpen(int32_t width, int32_t height, int32_t depth, const char* title);
+[[nodiscard]] int32_t ScreenInit();
+[[nodiscard]] int32_t ScreenOpen(int32_t width, int32_t height, int32_t depth, const char* title);
 void ScreenClear(int32_t r, int32_t g, int32_t b);
 Surface* ScreenFlip();
 void ScreenClose();
@@ -41,32 +66,37 @@ bool MediaWindowCreate();
 bool ScreenIsActive();
 int32_t ScreenSetRefreshRate(int32_t rate);
 void* ScreenWindow();
-int32_t ScreenBufferBegin();
+[[nodiscard]] int32_t ScreenBufferBegin();
 void ScreenBufferEnd();
 
+// Chooses where SpriteDrawKeyed and ScreenClear draw: -1 the back buffer, else sprite slot n.
+Surface* TargetSelect(int32_t n);
+// A drawing context of the back buffer for DrawBegin; none while one is out or the screen is closed.
+[[nodiscard]] DrawContext* ScreenDrawContext();
+void ScreenDrawContextRelease();
+
 // ---- Sprites ----
-int32_t SpriteLoad(int32_t n, const char* file);
+// Names are found by the game's path rule (the program folder), whatever the current folder is.
+LoadResult SpriteLoad(int32_t n, const char* file);
 void SpriteSetColorKey(int32_t n, int32_t r, int32_t g, int32_t b);
 void SpriteDrawKeyed(int32_t n, int32_t x, int32_t y);
-int32_t SpriteLoadFile(int32_t n, const char* file, int32_t mode);
-Surface* SpriteLoadBitmap(int32_t n, const uint8_t* bytes, size_t size, int32_t mode, const char* name);
+LoadResult SpriteLoadFile(int32_t n, const char* file, int32_t mode);
+LoadResult SpriteLoadBitmap(int32_t n, const uint8_t* bytes, size_t size, int32_t mode);
 void SpriteTableGrow(int32_t n);
 void SpriteFree(int32_t n);
-Surface* TargetSelect(int32_t n);
-Surface* SpriteLoadMemory(int32_t n, const uint8_t* bytes, size_t size, int32_t mode = SPRITE_MODE_DEFAULT);
-Surface* SpriteGrab(int32_t n, int32_t x, int32_t y, int32_t w, int32_t h);
-Surface* SpriteCopy(int32_t a, int32_t b, int32_t mode);
-Surface* SpriteCopy(int32_t a, int32_t b);
-Surface* SpriteCreate(int32_t n, int32_t w, int32_t h, int32_t mode = SPRITE_MODE_DEFAULT);
+LoadResult SpriteLoadMemory(int32_t n, const uint8_t* bytes, size_t size, int32_t mode = SPRITE_MODE_DEFAULT);
+[[nodiscard]] Surface* SpriteGrab(int32_t n, int32_t x, int32_t y, int32_t w, int32_t h);
+[[nodiscard]] Surface* SpriteCopy(int32_t a, int32_t b, int32_t mode);
+[[nodiscard]] Surface* SpriteCopy(int32_t a, int32_t b);
+[[nodiscard]] Surface* SpriteCreate(int32_t n, int32_t w, int32_t h, int32_t mode = SPRITE_MODE_DEFAULT);
 int32_t SpriteWidth(int32_t n);
 int32_t SpriteHeight(int32_t n);
 int32_t SpriteDepth(int32_t n);
-DrawContext* SpriteDrawContext(int32_t n);
+[[nodiscard]] DrawContext* SpriteDrawContext(int32_t n);
 
 // ---- Drawing on the screen ----
 void DrawInit();
-DrawContext* ScreenDrawContext();
-void ScreenDrawContextRelease();
+// The surface the drawing writes to, or none; without one the drawing operations do nothing.
 Surface* DrawBegin(DrawContext* context);
 void DrawEnd();
 void DrawFrontColor(int32_t r, int32_t g, int32_t b);
@@ -77,14 +107,16 @@ void DrawLine(int32_t x, int32_t y, int32_t dx, int32_t dy);
 void DrawLineColor(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t colour);
 
 // ---- Keyboard ----
-int32_t KeyboardInit();
+[[nodiscard]] int32_t KeyboardInit();
+// 0 while the window is in the background: KeyDown then goes on reading the last snapshot.
 int32_t KeyboardPoll();
 int32_t KeyDown(int32_t code);
 
 // ---- Sound ----
-int32_t SoundInit();
-SoundBuffer* SoundLoad(int32_t n, const char* file);
-SoundBuffer* SoundLoadImage(int32_t n, const uint8_t* image, size_t size);
+[[nodiscard]] int32_t SoundInit();
+// A failed load leaves the slot as it was. Names are found as SpriteLoad finds them.
+LoadResult SoundLoad(int32_t n, const char* file);
+LoadResult SoundLoadImage(int32_t n, const uint8_t* image, size_t size);
 void SoundPlay(int32_t n, int32_t loop);
 void SoundPlayOnce(int32_t n);
 void SoundFree(int32_t n);
@@ -97,8 +129,8 @@ void RandomSeed(uint32_t seed);
 int32_t RandomInt(int32_t max);
 std::string IntToText(int32_t value);
 int32_t TextToInt(std::string_view text);
-intptr_t FileCreate(int32_t f, const char* name);
-intptr_t FileOpenRead(int32_t f, const char* name);
+[[nodiscard]] intptr_t FileCreate(int32_t f, const char* name);
+[[nodiscard]] intptr_t FileOpenRead(int32_t f, const char* name);
 void FileWriteLine(std::string_view text);
 std::string FileReadLine();
 void FileClose(int32_t f);
@@ -108,23 +140,18 @@ uint32_t TimerMs();
 int32_t ShowMessage(const char* caption, const char* text, uint32_t flags);
 // Releases sound and screen and ends the process. Exit code 0 is the normal end.
 [[noreturn]] void ProgramEnd(int exitCode = 0);
-// The folder of the running program, ending with '/'.
+// The folder of the running program, ending with '/'. Every file name of the game is found there.
 const std::string& ProgramFolder();
 
-// -- Whole files for the save game: a file is replaced only by a complete, flushed new one --
-// Results of FileReadAll.
-constexpr int32_t FILE_READ_OK = 1;
-constexpr int32_t FILE_READ_MISSING = 0;     // no such file, or its folder is missing
-constexpr int32_t FILE_READ_FAILED = -1;     // not a plain file (a folder, say), or a read error
-constexpr int32_t FILE_READ_TOO_LARGE = -2;  // longer than the limit
-// Reads all of the file into `bytes` through file number f and closes it again.
-int32_t FileReadAll(int32_t f, const char* name, size_t limit, std::string* bytes);
+// Whole files for the save game: a file is replaced only by a complete, flushed new one.
+// Reads all of the file into `bytes` without ever waiting: anything but a regular file is refused, and so
+// is a file longer than `limit`. On failure `bytes` is empty.
+LoadResult FileReadAll(const char* name, size_t limit, std::string* bytes);
 // Creates a new file with a name of its own beside `name` for writing under file number f, made current;
 // 0 on failure, also when `name` exists and may not be written. Write it with FileWriteLine, then FileCommit.
-intptr_t FileCreateTemp(int32_t f, const char* name);
+[[nodiscard]] intptr_t FileCreateTemp(int32_t f, const char* name);
 // Whether a write to file f has failed since it was created or opened.
 bool FileWriteFailed(int32_t f);
 // Turns file f of FileCreateTemp into `name`: 1 if every write succeeded and it was flushed to disk,
 // closed and renamed over `name`. Otherwise 0: it is removed and `name` stays exactly as it was.
-int32_t FileCommit(int32_t f, const char* name);
-// -- end of the save game's file operations --
+[[nodiscard]] int32_t FileCommit(int32_t f, const char* name);

@@ -1,9 +1,15 @@
-// Runtime-internal access to the keyboard snapshot (tests and drivers).
+// The keyboard's state: the snapshot of all 256 keys taken by the last successful poll.
 #pragma once
+
+#include <cstdint>
 
 namespace keyboard {
 
-// Forgets the snapshot: every key reads as up until the next successful poll.
-void Reset();
+constexpr int kKeyCount = 256;
+
+struct KeyboardState {
+  // Bit 7 of entry i: scan code i was down at the last successful poll.
+  uint8_t keys[kKeyCount] = {};
+};
 
 }  // namespace keyboard

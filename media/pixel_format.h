@@ -15,13 +15,13 @@ constexpr uint32_t ScreenColour(int32_t r, int32_t g, int32_t b) {
 constexpr uint16_t ScreenColour16(int32_t r, int32_t g, int32_t b) { return uint16_t(ScreenColour(r, g, b)); }
 
 // A drawing colour 0x00BBGGRR reduced to RGB565 by dropping low bits of each byte.
-constexpr uint16_t FromColorRef(uint32_t colour) {
+constexpr uint16_t PackedTo565(uint32_t colour) {
   const uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
   return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
 }
 
 // Packs r, g, b into 0x00BBGGRR without masking: r + 256 g + 65536 b, wrapping like 32-bit arithmetic.
-constexpr uint32_t ColorRef(int32_t r, int32_t g, int32_t b) {
+constexpr uint32_t PackColour(int32_t r, int32_t g, int32_t b) {
   return uint32_t(r) + 256u * uint32_t(g) + 65536u * uint32_t(b);
 }
 

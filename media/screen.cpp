@@ -5,18 +5,16 @@
 #include <new>
 #include <string>
 
-#include "media/drawing_state.h"
 #include "media/interface.h"
 #include "media/pixel_format.h"
 #include "media/platform/platform.h"
-#include "media/screen_state.h"
-#include "media/sprite_table.h"
+#include "media/runtime.h"
 #include "media/text_encoding.h"
 
 namespace screen {
 namespace {
 
-ScreenState state;
+ScreenState& State() { return runtime::Get().screen; }
 
 void DropPixels(Surface& s) {
   s.pixels.clear();
@@ -28,35 +26,19 @@ void DropPixels(Surface& s) {
 
 }  // namespace
 
-ScreenState& State() { return state; }
-
-void Reset() {
-  drawing::Reset();
-  sprites::Reset();
-  DropPixels(state.backBuffer);
-  state.bufferSurface.reset();
-  state.backBuffer = Surface{};
-  state.target = nullptr;
-  state.targetWidth = state.targetHeight = 0;
-  state.screenWidth = state.screenHeight = state.screenDepth = 0;
-  state.refreshRate = 0;
-  state.videoReady = state.open = false;
-  state.windowCreated = state.windowActive = false;
-  state.bufferInUse = false;
-}
-
 void ForgetTarget(const Surface* surface) {
+  ScreenState& state = State();
   if (state.bufferSurface.get() == surface) state.bufferInUse = false;
   if (state.target == surface) TargetSelect(-1);
 }
 
 }  // namespace screen
 
-using screen::state;
+using screen::State;
 
 int32_t ScreenInit() {
+  screen::ScreenState& state = State();
   SpriteSetColorKey(-1, 0, 0, 0);
-  state.refreshRate = 0;
   ScreenDrawContextRelease();
   state.bufferInUse = false;
   sprites::CreateTable();
@@ -68,14 +50,13 @@ int32_t ScreenInit() {
 }
 
 int32_t ScreenOpen(int32_t width, int32_t height, int32_t depth, const char* title) {
+  screen::ScreenState& state = State();
   const int32_t w = int16_t(width), h = int16_t(height), d = int16_t(depth);
   // Every surface of this runtime is RGB565; there is no other display format to offer.
   if (d != 16) {
     ScreenClose();
     return 0;
   }
-  state.screenWidth = state.targetWidth = w;
-  state.screenHeight = state.targetHeight = h;
   state.screenDepth = d;
   if (!state.videoReady || w <= 0 || h <= 0) {
     ScreenClose();
@@ -103,7 +84,7 @@ int32_t ScreenOpen(int32_t width, int32_t height, int32_t depth, const char* tit
 }
 
 void ScreenClear(int32_t r, int32_t g, int32_t b) {
-  Surface* t = state.target;
+  Surface* t = State().target;
   if (!t || !t->HasPixels() || t->contextOut) return;
   const uint16_t colour = pixel::ScreenColour16(r, g, b);
   // Every frame starts with a black clear. A colour of two equal bytes goes through the C library's
@@ -115,6 +96,7 @@ void ScreenClear(int32_t r, int32_t g, int32_t b) {
 }
 
 Surface* ScreenFlip() {
+  screen::ScreenState& state = State();
   ScreenDrawContextRelease();
   TargetSelect(-1);
   platform::Platform& p = platform::Get();
@@ -127,6 +109,7 @@ Surface* ScreenFlip() {
 }
 
 void ScreenClose() {
+  screen::ScreenState& state = State();
   sprites::FreeAll();
   // The back buffer goes away below; a context of it that is still out comes back first.
   ScreenDrawContextRelease();
@@ -143,6 +126,7 @@ void ScreenClose() {
 }
 
 void ScreenRelease() {
+  screen::ScreenState& state = State();
   ScreenClose();
   if (state.videoReady) platform::Get().VideoRelease();
   state.videoReady = false;
@@ -150,21 +134,23 @@ void ScreenRelease() {
 
 bool MediaWindowCreate() {
   // The platform owns the real window (made by its VideoInit); here it is only remembered as made.
-  state.windowCreated = true;
+  State().windowCreated = true;
   return true;
 }
 
-bool ScreenIsActive() { return state.windowActive; }
+bool ScreenIsActive() { return State().windowActive; }
 
-int32_t ScreenSetRefreshRate(int32_t rate) {
-  state.refreshRate = rate;
-  return rate;
-}
+// The platform presents at the display's own rate; there is no display mode for a rate to choose.
+int32_t ScreenSetRefreshRate(int32_t rate) { return rate; }
 
 // An opaque token that stands for the window once it exists; the platform keeps the real one.
-void* ScreenWindow() { return state.windowCreated ? static_cast<void*>(&state) : nullptr; }
+void* ScreenWindow() {
+  screen::ScreenState& state = State();
+  return state.windowCreated ? static_cast<void*>(&state) : nullptr;
+}
 
 int32_t ScreenBufferBegin() {
+  screen::ScreenState& state = State();
   Surface* t = state.target;
   if (!state.bufferSurface && t && t->HasPixels()) {
     try {
@@ -181,13 +167,12 @@ int32_t ScreenBufferBegin() {
     return 0;
   }
   state.target = state.bufferSurface.get();
-  state.targetWidth = state.bufferSurface->width;
-  state.targetHeight = state.bufferSurface->height;
   state.bufferInUse = true;
   return 1;
 }
 
 void ScreenBufferEnd() {
+  screen::ScreenState& state = State();
   if (!state.bufferInUse) return;
   state.bufferInUse = false;
   TargetSelect(-1);
@@ -205,3 +190,24 @@ void ScreenBufferEnd() {
     }
   }
 }
+
+Surface* TargetSelect(int32_t n) {
+  screen::ScreenState& state = State();
+  if (n == -1) {
+    state.target = state.open ? &state.backBuffer : nullptr;
+    return state.target;
+  }
+  sprites::SpriteEntry* e = sprites::Entry(n);
+  if (e && e->surface && !e->surface->isBlock) state.target = e->surface.get();
+  return state.target;
+}
+
+DrawContext* ScreenDrawContext() {
+  screen::ScreenState& state = State();
+  Surface& back = state.backBuffer;
+  if (back.contextOut) return nullptr;
+  if (!state.open || !back.HasPixels()) return nullptr;
+  return HandOutContext(back, &ScreenDrawContextRelease, state.screenDepth, &state.backBufferContext);
+}
+
+void ScreenDrawContextRelease() { State().backBuffer.contextOut = false; }

@@ -5,22 +5,15 @@
 
 #include "media/interface.h"
 #include "media/platform/platform.h"
+#include "media/runtime.h"
 #include "media/text_encoding.h"
 
 namespace {
 
-struct RandomState {
-  uint32_t w[17][2] = {};
-  int p1 = 0;
-  int p2 = 10;
-};
-
-RandomState randomState;
-
 uint32_t Rotl(uint32_t v, int r) { return (v << r) | (v >> (32 - r)); }
 
 uint64_t RandomNext() {
-  RandomState& s = randomState;
+  services::RandomState& s = runtime::Get().random;
   const uint32_t a = s.w[s.p1][0];
   const uint32_t b = s.w[s.p1][1];
   s.w[s.p1][0] = Rotl(b, 27) + s.w[s.p2][1];
@@ -34,13 +27,14 @@ uint64_t RandomNext() {
 }  // namespace
 
 void RandomSeed(uint32_t seed) {
+  services::RandomState& s = runtime::Get().random;
   uint32_t x = seed;
   for (int i = 0; i < 34; ++i) {
     x = x * 2891336453u + 1u;
-    randomState.w[i / 2][i % 2] = x;
+    s.w[i / 2][i % 2] = x;
   }
-  randomState.p1 = 0;
-  randomState.p2 = 10;
+  s.p1 = 0;
+  s.p2 = 10;
   for (int i = 0; i < 31; ++i) RandomNext();
 }
 
@@ -63,7 +57,7 @@ int32_t TextToInt(std::string_view text) {
     negative = true;
     text.remove_prefix(1);
   }
-  // Every character takes part, digit or not, as the saved files of old versions expect.
+  // Every character is taken as a digit worth c - 48, whatever it is; the sum wraps as 32-bit arithmetic does.
   uint32_t value = 0;
   for (char c : text) value = value * 10u + uint32_t(uint8_t(uint8_t(c) - 48u));
   if (negative) value = 0u - value;

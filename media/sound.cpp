@@ -2,134 +2,126 @@
 #include "media/sound.h"
 
 #include <climits>
-#include <cstdio>
 #include <new>
-#include <vector>
+#include <string>
 
 #include "media/interface.h"
 #include "media/platform/platform.h"
+#include "media/runtime.h"
 #include "media/wav_parser.h"
 
-struct SoundBuffer {
-  platform::PlatformSound* sound = nullptr;
-};
-
+namespace sound {
 namespace {
 
 constexpr int32_t kTableStep = 50;
 
-// Slot n plays on channel n, so starting a slot again cuts off only that slot's sound. The table is
-// never destroyed: sounds still loaded when the process ends stay reachable, as with a heap that is
-// released as a whole.
-std::vector<SoundBuffer*>& table = *new std::vector<SoundBuffer*>;
-bool tableExists = false;
+SoundTable& Table() { return runtime::Get().sound; }
 
 void CreateTable() {
-  table.assign(kTableStep, nullptr);
-  tableExists = true;
+  SoundTable& table = Table();
+  table.slots.assign(kTableStep, nullptr);
+  table.exists = true;
   platform::Get().AudioChannels(kTableStep);
 }
 
 // Makes room for slot n; false when the table cannot grow that far.
 bool MakeRoomFor(int32_t n) {
-  if (!tableExists) CreateTable();
-  if (n < int32_t(table.size())) return true;
+  SoundTable& table = Table();
+  if (!table.exists) CreateTable();
+  if (n < int32_t(table.slots.size())) return true;
   if (n > INT32_MAX - kTableStep) return false;
   try {
-    table.resize(size_t(n) + kTableStep, nullptr);
+    table.slots.resize(size_t(n) + kTableStep, nullptr);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  platform::Get().AudioChannels(int(table.size()));
+  platform::Get().AudioChannels(int(table.slots.size()));
   return true;
 }
 
-bool ReadWholeFile(const char* name, std::vector<uint8_t>* bytes) {
-  FILE* f = std::fopen(name, "rb");
-  if (!f) return false;
-  // Read until the end rather than trusting a size asked for beforehand: a folder opens, too.
-  bool ok = true;
-  uint8_t chunk[16384];
-  try {
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
-      bytes->insert(bytes->end(), chunk, chunk + got);
-  } catch (const std::bad_alloc&) {
-    ok = false;
+LoadError WaveError(wav::Error error) {
+  switch (error) {
+    case wav::Error::kNone: return LoadError::kNone;
+    case wav::Error::kNotRiff:
+    case wav::Error::kNoFormatChunk: return LoadError::kNotWave;
+    case wav::Error::kTruncatedHeader:
+    case wav::Error::kDataPastEnd:
+    case wav::Error::kNoSamples: return LoadError::kTruncated;
+    case wav::Error::kShortFormat:
+    case wav::Error::kNoChannels:
+    case wav::Error::kNoSampleRate:
+    case wav::Error::kUnsupportedFormat: return LoadError::kUnsupportedFormat;
   }
-  ok = ok && !std::ferror(f);
-  std::fclose(f);
-  return ok;
+  return LoadError::kNotWave;
 }
 
 }  // namespace
 
-namespace sound {
+int32_t TableSize() { return int32_t(Table().slots.size()); }
 
-int32_t TableSize() { return int32_t(table.size()); }
-
-SoundBuffer* Slot(int32_t n) {
-  if (n < 0 || n >= int32_t(table.size())) return nullptr;
-  return table[size_t(n)];
+platform::PlatformSound* Slot(int32_t n) {
+  const SoundTable& table = Table();
+  if (n < 0 || n >= int32_t(table.slots.size())) return nullptr;
+  return table.slots[size_t(n)];
 }
 
-void Reset() {
-  for (int32_t n = 0; n < int32_t(table.size()); ++n) SoundFree(n);
-  table.clear();
-  tableExists = false;
+void FreeAll() {
+  for (int32_t n = 0; n < TableSize(); ++n) SoundFree(n);
 }
 
 }  // namespace sound
 
 int32_t SoundInit() {
-  sound::Reset();
-  CreateTable();
+  sound::FreeAll();
+  sound::CreateTable();
   if (!platform::Get().AudioInit()) return 0;
   // The device's channels exist only once it is open.
-  platform::Get().AudioChannels(int(table.size()));
+  platform::Get().AudioChannels(sound::TableSize());
   return 1;
 }
 
-SoundBuffer* SoundLoad(int32_t n, const char* file) {
-  if (n < 0 || !file) return nullptr;
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(file, &bytes)) return nullptr;
-  return SoundLoadImage(n, bytes.data(), bytes.size());
+LoadResult SoundLoad(int32_t n, const char* file) {
+  if (n < 0) return {LoadError::kNoSlot};
+  if (!file) return {LoadError::kNotFound};
+  std::string bytes;
+  const LoadError read = game_files::ReadWhole(file, game_files::kNoLimit, &bytes);
+  if (read != LoadError::kNone) return {read};
+  return SoundLoadImage(n, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-SoundBuffer* SoundLoadImage(int32_t n, const uint8_t* image, size_t size) {
-  if (n < 0 || !image) return nullptr;
+LoadResult SoundLoadImage(int32_t n, const uint8_t* image, size_t size) {
+  if (n < 0) return {LoadError::kNoSlot};
+  if (!image || size == 0) return {LoadError::kEmpty};
   wav::Image wave;
-  if (wav::Parse(image, size, &wave) != wav::Error::kNone) return nullptr;
+  const LoadError parsed = sound::WaveError(wav::Parse(image, size, &wave));
+  if (parsed != LoadError::kNone) return {parsed};
   platform::PlatformSound* made = platform::Get().AudioCreate(wave.format, wave.data, wave.dataSize);
-  if (!made) return nullptr;
-  if (!MakeRoomFor(n)) {
+  if (!made) return {LoadError::kUnsupportedFormat};
+  if (!sound::MakeRoomFor(n)) {
     platform::Get().AudioFree(made);
-    return nullptr;
+    return {LoadError::kNoSlot};
   }
   // The old sound goes only once the new one exists: a failed load keeps it.
   SoundFree(n);
-  SoundBuffer* buffer = new SoundBuffer{made};
-  table[size_t(n)] = buffer;
-  return buffer;
+  runtime::Get().sound.slots[size_t(n)] = made;
+  return {};
 }
 
 void SoundPlay(int32_t n, int32_t loop) {
   // The platform hears of every start, also of an empty slot (it ignores a missing sound).
-  SoundBuffer* buffer = sound::Slot(n);
-  platform::Get().AudioPlay(n, buffer ? buffer->sound : nullptr, loop != 0);
+  platform::Get().AudioPlay(n, sound::Slot(n), loop != 0);
 }
 
 void SoundPlayOnce(int32_t n) { SoundPlay(n, 0); }
 
 void SoundFree(int32_t n) {
-  SoundBuffer* buffer = sound::Slot(n);
-  if (!buffer) return;
-  platform::Get().AudioFree(buffer->sound);
-  delete buffer;
-  table[size_t(n)] = nullptr;
+  platform::PlatformSound* made = sound::Slot(n);
+  if (!made) return;
+  platform::Get().AudioFree(made);
+  runtime::Get().sound.slots[size_t(n)] = nullptr;
 }
 
 void SoundEnd() {
-  for (int32_t n = 0; n < int32_t(table.size()); ++n) SoundFree(n);
+  sound::FreeAll();
   platform::Get().AudioEnd();
 }

@@ -1,17 +1,24 @@
-// Runtime-internal access to the sound table (tests and drivers).
+// The sound table: one platform sound per slot, each slot played on its own mixer channel.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-#include "media/interface.h"
+#include "media/platform/platform.h"
 
 namespace sound {
 
+struct SoundTable {
+  // Slot n plays on channel n, so starting a slot again cuts off only that slot's sound.
+  std::vector<platform::PlatformSound*> slots;
+  bool exists = false;  // made by SoundInit or the first load
+};
+
 // Number of slots in the sound table; 0 before the table exists.
 int32_t TableSize();
-// The sound in slot n, or null for an empty slot or a number outside the table.
-SoundBuffer* Slot(int32_t n);
-// Releases every sound and forgets the table (a fresh start for tests).
-void Reset();
+// The platform's sound in slot n, or null for an empty slot or a number outside the table.
+platform::PlatformSound* Slot(int32_t n);
+// Gives every sound back to the installed platform and empties the table.
+void FreeAll();
 
 }  // namespace sound

@@ -1,19 +1,13 @@
 // Sprites: numbered slots of images converted to RGB565 once at load time and blitted with a colour key.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "media/bmp_loader.h"
-#include "media/drawing_state.h"
 #include "media/interface.h"
 #include "media/pixel_format.h"
-#include "media/screen_state.h"
-#include "media/sprite_table.h"
+#include "media/runtime.h"
 
 namespace sprites {
 namespace {
@@ -21,16 +15,10 @@ namespace {
 // Slot numbers are chosen by the caller; this keeps a wild one from asking for gigabytes of table.
 constexpr int32_t kMaxSlot = 1 << 20;
 
-struct SpriteTable {
-  std::vector<SpriteEntry> entries;
-  uint32_t defaultColorKey = 0;
-  Surface* heldContext = nullptr;  // the sprite whose drawing context is out
-  DrawContext context;
-};
-
-SpriteTable table;
+SpriteTable& Table() { return runtime::Get().sprites; }
 
 void ReleaseSpriteContext() {
+  SpriteTable& table = Table();
   if (!table.heldContext) return;
   table.heldContext->contextOut = false;
   table.heldContext = nullptr;
@@ -40,7 +28,7 @@ bool Grow(int32_t n) {
   if (n < 0 || n > kMaxSlot) return false;
   if (n < Count()) return true;
   try {
-    table.entries.resize(size_t(n) + kTableStep);
+    Table().entries.resize(size_t(n) + kTableStep);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -49,23 +37,19 @@ bool Grow(int32_t n) {
 
 // Fills the entry's fields for a w x h image and checks that such a sprite can exist; nothing is
 // allocated yet, so the caller can check its source data first.
-bool PrepareEntry(SpriteEntry& e, int32_t w, int32_t h, int32_t depth, int32_t mode) {
+LoadError PrepareEntry(SpriteEntry& e, int32_t w, int32_t h, int32_t depth, int32_t mode) {
   e.surface.reset();
   e.width = int16_t(w);
   e.height = int16_t(h);
   e.depth = int16_t(depth);
   e.mode = int16_t(mode);
-  e.fileName.reset();
-  e.surfaceWidth = int16_t(w);
-  e.surfaceHeight = int16_t(h);
-  e.originX = e.originY = 0;
-  if (w <= 0 || h <= 0 || w > bmp::kMaxSide || h > bmp::kMaxSide) return false;
-  if (mode == SPRITE_MODE_BUFFER) return depth == 0 || depth == 8;
+  if (w <= 0 || h <= 0 || w > bmp::kMaxSide || h > bmp::kMaxSide) return LoadError::kUnsupportedFormat;
+  if (mode == SPRITE_MODE_BUFFER) return depth == 0 || depth == 8 ? LoadError::kNone : LoadError::kUnsupportedFormat;
   // Sprite surfaces share the screen's RGB565 format, so they exist only once a 16-bit screen was
   // opened. Sources of 16, 24 and 32 bits convert to it (0 reads as 24); 1-, 4- and 8-bit images and
   // depths without a conversion do not.
-  if (screen::State().screenDepth != 16) return false;
-  return depth == 0 || depth == 16 || depth == 24 || depth == 32;
+  if (runtime::Get().screen.screenDepth != 16) return LoadError::kNoScreen;
+  return depth == 0 || depth == 16 || depth == 24 || depth == 32 ? LoadError::kNone : LoadError::kUnsupportedFormat;
 }
 
 Surface* Allocate(SpriteEntry& e, bool block) {
@@ -80,7 +64,7 @@ Surface* Allocate(SpriteEntry& e, bool block) {
       e.depth = -2;
     } else {
       s->pixels.assign(count, 0);
-      s->colorKey = uint16_t(table.defaultColorKey);
+      s->colourKey = uint16_t(Table().defaultColorKey);
     }
     e.surface = std::move(s);
   } catch (const std::bad_alloc&) {
@@ -89,78 +73,61 @@ Surface* Allocate(SpriteEntry& e, bool block) {
   return e.surface.get();
 }
 
-bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    try {
-      out->resize(size_t(st.st_size));
-    } catch (const std::bad_alloc&) {
-      ok = false;
-    }
+// Slot n made ready for a new sprite: the table grown to hold it and its old sprite freed.
+SpriteEntry* FreshSlot(int32_t n) {
+  if (!Grow(n)) return nullptr;
+  SpriteFree(n);
+  return &Table().entries[size_t(n)];
+}
+
+LoadError HeaderError(bmp::HeaderStatus status, size_t size) {
+  switch (status) {
+    case bmp::HeaderStatus::kOk: return LoadError::kNone;
+    case bmp::HeaderStatus::kTooShort: return size == 0 ? LoadError::kEmpty : LoadError::kTruncated;
+    case bmp::HeaderStatus::kNotBitmap: return LoadError::kNotBmp;
+    case bmp::HeaderStatus::kCompressed: return LoadError::kUnsupportedFormat;
   }
-  size_t got = 0;
-  while (ok && got < out->size()) {
-    const ssize_t n = read(fd, out->data() + got, out->size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else got += size_t(n);
-  }
-  close(fd);
-  return ok;
+  return LoadError::kNotBmp;
 }
 
 }  // namespace
 
-int32_t Count() { return int32_t(table.entries.size()); }
+int32_t Count() { return int32_t(Table().entries.size()); }
 
 SpriteEntry* Entry(int32_t n) {
   if (n < 0 || n >= Count()) return nullptr;
-  return &table.entries[size_t(n)];
+  return &Table().entries[size_t(n)];
 }
 
 void CreateTable() {
   FreeAll();
-  table.entries.clear();
-  table.entries.resize(kTableStep);
+  Table().entries.clear();
+  Table().entries.resize(kTableStep);
 }
 
 void FreeAll() {
   for (int32_t n = 0; n < Count(); ++n) SpriteFree(n);
 }
 
-void Reset() {
-  FreeAll();
-  table.entries.clear();
-  table.entries.shrink_to_fit();
-  table.defaultColorKey = 0;
-  table.heldContext = nullptr;
-}
-
-uint32_t DefaultColorKey() { return table.defaultColorKey; }
-
 }  // namespace sprites
 
 using sprites::Entry;
 using sprites::SpriteEntry;
-using sprites::table;
 
-int32_t SpriteLoad(int32_t n, const char* file) { return SpriteLoadFile(n, file, SPRITE_MODE_DEFAULT); }
+LoadResult SpriteLoad(int32_t n, const char* file) { return SpriteLoadFile(n, file, SPRITE_MODE_DEFAULT); }
 
 void SpriteSetColorKey(int32_t n, int32_t r, int32_t g, int32_t b) {
   const uint32_t key = pixel::ScreenColour(r, g, b);
   if (n < 0) {
-    table.defaultColorKey = key;
+    runtime::Get().sprites.defaultColorKey = key;
     return;
   }
   SpriteEntry* e = Entry(n);
-  if (e && e->surface && !e->surface->isBlock) e->surface->colorKey = uint16_t(key);
+  if (e && e->surface && !e->surface->isBlock) e->surface->colourKey = uint16_t(key);
 }
 
 void SpriteDrawKeyed(int32_t n, int32_t x, int32_t y) {
-  const screen::ScreenState& st = screen::State();
+  const screen::ScreenState& st = runtime::Get().screen;
   if (!st.windowActive) return;
   const SpriteEntry* e = Entry(n);
   if (!e || !e->surface || e->surface->isBlock) return;
@@ -191,7 +158,7 @@ void SpriteDrawKeyed(int32_t n, int32_t x, int32_t y) {
     copy = s.pixels;
     src = copy.data();
   }
-  const uint16_t key = s.colorKey;
+  const uint16_t key = s.colourKey;
   for (int64_t row = sy; row < h; ++row) {
     const uint16_t* from = src + size_t(row) * size_t(s.width) + size_t(sx);
     uint16_t* to = t->Row(int32_t(Y + row - sy)) + X;
@@ -200,31 +167,33 @@ void SpriteDrawKeyed(int32_t n, int32_t x, int32_t y) {
   }
 }
 
-int32_t SpriteLoadFile(int32_t n, const char* file, int32_t mode) {
-  if (!file) return 0;
-  std::vector<uint8_t> bytes;
-  if (!sprites::ReadWholeFile(file, &bytes)) return 0;
-  return SpriteLoadBitmap(n, bytes.data(), bytes.size(), mode, file) ? 1 : 0;
+LoadResult SpriteLoadFile(int32_t n, const char* file, int32_t mode) {
+  if (!file) return {LoadError::kNotFound};
+  std::string bytes;
+  const LoadError read = game_files::ReadWhole(file, game_files::kNoLimit, &bytes);
+  if (read != LoadError::kNone) return {read};
+  return SpriteLoadBitmap(n, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), mode);
 }
 
-Surface* SpriteLoadBitmap(int32_t n, const uint8_t* bytes, size_t size, int32_t mode, const char* name) {
-  if (!sprites::Grow(n)) return nullptr;
-  SpriteFree(n);
+LoadResult SpriteLoadBitmap(int32_t n, const uint8_t* bytes, size_t size, int32_t mode) {
+  SpriteEntry* e = sprites::FreshSlot(n);
+  if (!e) return {LoadError::kNoSlot};
   bmp::Header header;
-  if (bmp::ReadHeader(bytes, size, &header) != bmp::HeaderStatus::kOk) return nullptr;
-  SpriteEntry& e = table.entries[size_t(n)];
+  const LoadError read = sprites::HeaderError(bmp::ReadHeader(bytes, size, &header), size);
+  if (read != LoadError::kNone) return {read};
   const bool block = mode == SPRITE_MODE_BUFFER;
-  if (!sprites::PrepareEntry(e, header.width, header.height, header.bitsPerPixel, mode)) return nullptr;
+  const LoadError fits = sprites::PrepareEntry(*e, header.width, header.height, header.bitsPerPixel, mode);
+  if (fits != LoadError::kNone) return {fits};
   // The header is not trusted: every row it describes must lie inside the file.
-  if (!bmp::PixelsInsideFile(header, bmp::SourceBytesPerPixel(header.bitsPerPixel, block), size)) return nullptr;
-  Surface* s = sprites::Allocate(e, block);
-  if (!s) return nullptr;
-  if (name) e.fileName = std::string(name);
+  if (!bmp::PixelsInsideFile(header, bmp::SourceBytesPerPixel(header.bitsPerPixel, block), size))
+    return {LoadError::kTruncated};
+  Surface* s = sprites::Allocate(*e, block);
+  if (!s) return {LoadError::kNoMemory};
   if (block)
     bmp::CopyIndexRows(header, bytes, s->block.data());
   else
     bmp::ConvertTo565(header, bytes, s->pixels.data());
-  return s;
+  return {};
 }
 
 void SpriteTableGrow(int32_t n) { sprites::Grow(n); }
@@ -233,41 +202,21 @@ void SpriteFree(int32_t n) {
   SpriteEntry* e = Entry(n);
   if (!e || !e->surface) return;
   Surface* s = e->surface.get();
-  if (table.heldContext == s) sprites::ReleaseSpriteContext();
+  if (runtime::Get().sprites.heldContext == s) sprites::ReleaseSpriteContext();
   drawing::ForgetSurface(s);
   screen::ForgetTarget(s);
   e->surface.reset();
-  e->fileName.reset();
 }
 
-Surface* TargetSelect(int32_t n) {
-  screen::ScreenState& st = screen::State();
-  if (n == -1) {
-    st.target = st.open ? &st.backBuffer : nullptr;
-    st.targetWidth = st.open ? st.screenWidth : 0;
-    st.targetHeight = st.open ? st.screenHeight : 0;
-    return st.target;
-  }
-  SpriteEntry* e = Entry(n);
-  if (e && e->surface && !e->surface->isBlock) {
-    st.target = e->surface.get();
-    st.targetWidth = e->surfaceWidth;
-    st.targetHeight = e->surfaceHeight;
-  }
-  return st.target;
-}
-
-Surface* SpriteLoadMemory(int32_t n, const uint8_t* bytes, size_t size, int32_t mode) {
-  return SpriteLoadBitmap(n, bytes, size, mode, "");
+LoadResult SpriteLoadMemory(int32_t n, const uint8_t* bytes, size_t size, int32_t mode) {
+  return SpriteLoadBitmap(n, bytes, size, mode);
 }
 
 Surface* SpriteGrab(int32_t n, int32_t x, int32_t y, int32_t w, int32_t h) {
-  if (!sprites::Grow(n)) return nullptr;
-  SpriteFree(n);
-  SpriteEntry& e = table.entries[size_t(n)];
-  if (!sprites::PrepareEntry(e, w, h, 0, SPRITE_MODE_DEFAULT)) return nullptr;
-  Surface* s = sprites::Allocate(e, false);
-  const Surface* t = screen::State().target;
+  SpriteEntry* e = sprites::FreshSlot(n);
+  if (!e || sprites::PrepareEntry(*e, w, h, 0, SPRITE_MODE_DEFAULT) != LoadError::kNone) return nullptr;
+  Surface* s = sprites::Allocate(*e, false);
+  const Surface* t = runtime::Get().screen.target;
   if (!s || !t || !t->HasPixels()) return s;
   // Only the part of the rectangle that lies on the target exists to be copied; the rest stays black.
   const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
@@ -278,13 +227,12 @@ Surface* SpriteGrab(int32_t n, int32_t x, int32_t y, int32_t w, int32_t h) {
 }
 
 Surface* SpriteCopy(int32_t a, int32_t b, int32_t mode) {
-  if (!sprites::Grow(b)) return nullptr;
-  SpriteFree(b);
+  SpriteEntry* e = sprites::FreshSlot(b);
+  if (!e) return nullptr;
   const SpriteEntry* src = Entry(a);
   if (!src || !src->surface || src->surface->isBlock || mode == SPRITE_MODE_BUFFER) return nullptr;
-  SpriteEntry& e = table.entries[size_t(b)];
-  if (!sprites::PrepareEntry(e, src->surfaceWidth, src->surfaceHeight, src->depth, mode)) return nullptr;
-  Surface* s = sprites::Allocate(e, false);
+  if (sprites::PrepareEntry(*e, src->width, src->height, src->depth, mode) != LoadError::kNone) return nullptr;
+  Surface* s = sprites::Allocate(*e, false);
   if (s) s->pixels = src->surface->pixels;
   return s;
 }
@@ -295,11 +243,11 @@ Surface* SpriteCopy(int32_t a, int32_t b) {
 }
 
 Surface* SpriteCreate(int32_t n, int32_t w, int32_t h, int32_t mode) {
-  if (!sprites::Grow(n)) return nullptr;
-  SpriteFree(n);
-  SpriteEntry& e = table.entries[size_t(n)];
-  if (!sprites::PrepareEntry(e, w, h, screen::State().screenDepth, mode)) return nullptr;
-  return sprites::Allocate(e, false);
+  SpriteEntry* e = sprites::FreshSlot(n);
+  if (!e) return nullptr;
+  const int32_t depth = runtime::Get().screen.screenDepth;
+  if (sprites::PrepareEntry(*e, w, h, depth, mode) != LoadError::kNone) return nullptr;
+  return sprites::Allocate(*e, false);
 }
 
 int32_t SpriteWidth(int32_t n) {
@@ -318,21 +266,11 @@ int32_t SpriteDepth(int32_t n) {
 }
 
 DrawContext* SpriteDrawContext(int32_t n) {
+  sprites::SpriteTable& table = runtime::Get().sprites;
   if (table.heldContext) return nullptr;
   SpriteEntry* e = Entry(n);
   if (!e || !e->surface || e->surface->isBlock || e->surface->contextOut) return nullptr;
   Surface* s = e->surface.get();
-  s->contextOut = true;
-  ++s->contextTicket;
   table.heldContext = s;
-  table.context = DrawContext{};
-  table.context.kind = 7;
-  table.context.deviceContext = s;
-  table.context.release = &sprites::ReleaseSpriteContext;
-  table.context.surfaceMemory = reinterpret_cast<uintptr_t>(s->pixels.data());
-  table.context.surfacePitch = s->width * 2;
-  table.context.surfaceWidth = s->width;
-  table.context.surfaceHeight = s->height;
-  table.context.surfaceBitsPerPixel = 16;
-  return &table.context;
+  return HandOutContext(*s, &sprites::ReleaseSpriteContext, 16, &table.context);
 }

@@ -1,4 +1,4 @@
-// Finds the format record and the sample data of a RIFF WAVE image without reading outside it.
+// The WAVE parser: every size the file gives is checked against its length before anything is read.
 #include "media/wav_parser.h"
 
 #include <cstring>

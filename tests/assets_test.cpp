@@ -363,7 +363,7 @@ TEST_F(LoaderFixture, SpritesLoadAndOnlyTheKeyIsTransparent) {
     const Bytes bytes = File(images[n]);
     Picture p;
     ASSERT_NO_FATAL_FAILURE(ParseBmp(bytes, &p));
-    ASSERT_NE(SpriteLoadBitmap(n, bytes.data(), bytes.size(), SPRITE_MODE_DEFAULT, images[n]), nullptr);
+    ASSERT_EQ(SpriteLoadBitmap(n, bytes.data(), bytes.size(), SPRITE_MODE_DEFAULT).error, LoadError::kNone);
     EXPECT_EQ(SpriteWidth(n), p.width);
     EXPECT_EQ(SpriteHeight(n), p.height);
     SpriteSetColorKey(n, 255, 0, 255);
@@ -389,7 +389,7 @@ TEST_F(LoaderFixture, SoundsLoad) {
   ASSERT_NE(SoundInit(), 0);
   for (const char* name : {"rad.wav", "farbe.wav"}) {
     const Bytes bytes = File(name);
-    EXPECT_NE(SoundLoadImage(1, bytes.data(), bytes.size()), nullptr) << name;
+    EXPECT_EQ(SoundLoadImage(1, bytes.data(), bytes.size()).error, LoadError::kNone) << name;
   }
   SoundEnd();
 }

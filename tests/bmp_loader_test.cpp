@@ -36,6 +36,10 @@ TEST(BmpHeader, RejectsShortFilesOtherSignaturesAndCompression) {
   std::vector<uint8_t> f = good;
   f[1] = 'A';
   EXPECT_EQ(bmp::ReadHeader(f.data(), f.size(), &h), bmp::HeaderStatus::kNotBitmap);
+  // A short file is told by its first two bytes: a cut-off bitmap, or something else altogether.
+  EXPECT_EQ(bmp::ReadHeader(f.data(), 2, &h), bmp::HeaderStatus::kNotBitmap);
+  EXPECT_EQ(bmp::ReadHeader(good.data(), 2, &h), bmp::HeaderStatus::kTooShort);
+  EXPECT_EQ(bmp::ReadHeader(good.data(), 1, &h), bmp::HeaderStatus::kTooShort);
   f = good;
   Put32(f, 30, 1);
   EXPECT_EQ(bmp::ReadHeader(f.data(), f.size(), &h), bmp::HeaderStatus::kCompressed);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -11,8 +12,7 @@
 #include "game/texts.h"
 #include "media/interface.h"
 #include "media/platform/font/font.h"
-#include "media/screen_state.h"
-#include "media/sprite_table.h"
+#include "media/runtime.h"
 #include "media/text_encoding.h"
 #include "tests/support/test_runtime.h"
 
@@ -48,8 +48,12 @@ font::Mask MaskOf(const std::string& cp1252) {
   return m;
 }
 
+// Coverage c of 255 mixes the channels of back (0x00BBGGRR) and front, rounded to the nearest value.
 uint16_t Blend(uint32_t back, uint32_t front, uint32_t c) {
-  auto channel = [&](int shift) { return (((back >> shift) & 255) * (255 - c) + ((front >> shift) & 255) * c + 127) / 255; };
+  auto channel = [&](int shift) {
+    const double b = (back >> shift) & 255, f = (front >> shift) & 255;
+    return uint32_t(std::lround(b + (f - b) * c / 255.0));
+  };
   return uint16_t((channel(0) >> 3) << 11 | (channel(8) >> 2) << 5 | (channel(16) >> 3));
 }
 
@@ -64,7 +68,7 @@ class DrawingTest : public ::testing::Test {
     ScreenClear(0, 0, 255);
   }
 
-  static std::vector<uint16_t>& Back() { return screen::State().backBuffer.pixels; }
+  static std::vector<uint16_t>& Back() { return runtime::Get().screen.backBuffer.pixels; }
   static uint16_t At(int64_t x, int64_t y) { return Back()[size_t(y * kW + x)]; }
 
   static std::vector<uint16_t> WithPixels(const Pixels& pixels, uint16_t colour) {
@@ -136,19 +140,15 @@ TEST_F(DrawingTest, LinesFromFarAwayDrawOnlyTheirVisiblePart) {
   for (int x = 0; x < kW; ++x) expected.push_back({x, 0});
   EXPECT_EQ(Back(), WithPixels(expected, 0xFFFF));
 
-  // A shallow line over four billion columns: each visible column holds the pixel the rule gives it.
+  // A shallow line over four billion columns rises 40 rows; the screen's columns are steps 2e9 to
+  // 2e9 + 119 of it, which all lie on row 37 (2e9 * 40 / (2^31 - 1) is 37.25).
   ScreenClear(0, 0, 255);
   Begin();
   DrawLine(INT_MIN, -100, -1, 250);
   DrawLine(-2000000000, 0, INT_MAX, 40);
   DrawEnd();
   Pixels far;
-  const int64_t major = int64_t(INT_MAX);
-  for (int64_t x = 0; x < kW; ++x) {
-    const int64_t i = x + 2000000000;
-    const unsigned __int128 num = (unsigned __int128)(2) * (unsigned __int128)(i) * 40u + (unsigned __int128)(major) - 1;
-    far.push_back({x, int64_t(num / ((unsigned __int128)(2) * major))});
-  }
+  for (int64_t x = 0; x < kW; ++x) far.push_back({x, 37});
   EXPECT_EQ(Back(), WithPixels(far, 0x0000));
 }
 
@@ -208,6 +208,35 @@ TEST_F(DrawingTest, TextStandsOnAWhiteBoxUntilTheBackColourIsSet) {
   EXPECT_TRUE(inked);
 }
 
+TEST_F(DrawingTest, GlyphEdgesAreShadesBetweenTheBoxAndTheInk) {
+  // Black text on the white box, and yellow text on a black box, where the glyphs cover c of 255.
+  const struct {
+    uint8_t coverage;
+    uint16_t blackOnWhite, yellowOnBlack;
+  } kShades[] = {{0, 0xFFFF, 0x0000},   {32, 0xDEFB, 0x2100},  {51, 0xCE79, 0x3180},  {64, 0xBDF7, 0x4200},
+                 {96, 0x9CF3, 0x6300},  {128, 0x7BEF, 0x8400}, {160, 0x5AEB, 0xA500}, {192, 0x39E7, 0xC600},
+                 {224, 0x18E3, 0xE700}, {255, 0x0000, 0xFFE0}};
+  const font::Mask m = MaskOf("Wg@");
+  ASSERT_LE(m.height * 2, kH);
+  Begin();
+  DrawString("Wg@");
+  DrawBackColor(0, 0, 0);
+  DrawFrontColor(255, 255, 0);
+  DrawMoveTo(0, m.height);
+  DrawString("Wg@");
+  DrawEnd();
+  int found = 0;
+  for (const auto& s : kShades) {
+    const auto at = std::find(m.coverage.begin(), m.coverage.end(), s.coverage);
+    if (at == m.coverage.end()) continue;
+    ++found;
+    const int64_t i = at - m.coverage.begin(), x = i % m.width, y = i / m.width;
+    EXPECT_EQ(At(x, y), s.blackOnWhite) << int(s.coverage);
+    EXPECT_EQ(At(x, m.height + y), s.yellowOnBlack) << int(s.coverage);
+  }
+  EXPECT_GE(found, 3);  // the box, the ink and at least one shade between
+}
+
 TEST_F(DrawingTest, TwoTextsInARowFormOneLine) {
   const font::Mask a = MaskOf("Ab"), c = MaskOf("cd");
   Begin();
@@ -265,8 +294,9 @@ TEST_F(DrawingTest, TextsArriveInWindows1252) {
 }
 
 TEST_F(DrawingTest, TextCoversASpriteAndIsClippedAtTheEdges) {
-  ASSERT_NE(SpriteCreate(1, 30, 20), nullptr);
-  std::fill(sprites::Entry(1)->surface->pixels.begin(), sprites::Entry(1)->surface->pixels.end(), 0x7777);
+  Surface* sprite = SpriteCreate(1, 30, 20);
+  ASSERT_NE(sprite, nullptr);
+  std::fill(sprite->pixels.begin(), sprite->pixels.end(), 0x7777);
   SpriteDrawKeyed(1, 0, 0);
   const std::vector<uint16_t> withSprite = Back();
   const font::Mask m = MaskOf("Wg");

@@ -10,7 +10,6 @@
 #include "game/board_rules.h"
 #include "game/game.h"
 #include "game/scene_drawing.h"
-#include "media/files.h"
 #include "media/interface.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/headless_run.h"

@@ -1,11 +1,13 @@
 // Line files: CR LF writing, the line reader's CR, LF, NUL and end-of-file rules, the file table.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "media/files.h"
+#include "media/game_files.h"
 #include "media/interface.h"
 #include "tests/support/test_runtime.h"
 
@@ -16,10 +18,10 @@ class LineFilesTest : public ::testing::Test {
   void SetUp() override {
     test_support::FreshPlatform();
     dir_ = test_support::TempDir();
-    files::SetProgramFolder(dir_);
+    game_files::SetProgramFolder(dir_);
     FileInit();
   }
-  void TearDown() override { files::Reset(); }
+  void TearDown() override { files::CloseAll(); }
 
   void Put(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ + name, std::ios::binary) << bytes;
@@ -87,6 +89,11 @@ TEST_F(LineFilesTest, CreateEmptiesAnExistingFile) {
 TEST_F(LineFilesTest, MissingFolderOrFileGivesZero) {
   EXPECT_EQ(FileCreate(0, "nofolder/x.txt"), 0);
   EXPECT_EQ(FileOpenRead(0, "missing.txt"), 0);
+  // Only a regular file is read; a FIFO is refused at once instead of waiting for a writer.
+  std::filesystem::create_directory(dir_ + "folder");
+  ASSERT_EQ(mkfifo((dir_ + "fifo").c_str(), 0644), 0);
+  EXPECT_EQ(FileOpenRead(0, "folder"), 0);
+  EXPECT_EQ(FileOpenRead(0, "fifo"), 0);
   // Reading and writing without a file do nothing.
   FileWriteLine("lost");
   EXPECT_EQ(FileReadLine(), "");
@@ -100,6 +107,24 @@ TEST_F(LineFilesTest, NamesAreResolvedAgainstTheProgramFolder) {
   FileClose(0);
   EXPECT_EQ(Get("IMG/k.txt"), "1\r\n");
   EXPECT_EQ(std::filesystem::current_path(), before);
+  ASSERT_NE(FileOpenRead(1, "IMG/k.txt"), 0);
+  EXPECT_EQ(FileReadLine(), "1");
+  FileClose(1);
+  // The rule itself: a relative name below the program folder, an absolute one as it is.
+  EXPECT_EQ(game_files::ResolveGamePath("IMG/k.txt"), dir_ + "IMG/k.txt");
+  EXPECT_EQ(game_files::ResolveGamePath("/etc/hostname"), "/etc/hostname");
+  EXPECT_EQ(ProgramFolder(), dir_);
+}
+
+TEST(ProgramFolderTest, IsTheExecutablesFolderUntilSet) {
+  test_support::FreshPlatform();
+  // Test programs are built beside the game, in the build folder.
+  EXPECT_EQ(ProgramFolder(), test_support::BinaryDir() + "/");
+  EXPECT_EQ(game_files::ExecutableFolder(), test_support::BinaryDir() + "/");
+  game_files::SetProgramFolder("/some/where");
+  EXPECT_EQ(ProgramFolder(), "/some/where/");
+  test_support::FreshPlatform();
+  EXPECT_EQ(ProgramFolder(), test_support::BinaryDir() + "/");
 }
 
 TEST_F(LineFilesTest, TableGrowsByTenBeyondTheFileNumber) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -10,7 +11,7 @@
 #include "game/board_rules.h"
 #include "game/game.h"
 #include "game/save_format.h"
-#include "media/files.h"
+#include "media/game_files.h"
 #include "media/interface.h"
 #include "media/platform/platform.h"
 #include "tests/support/game_fixture.h"
@@ -170,7 +171,7 @@ TEST(MainProgramEndTest, FarewellAfterLeavingFullScreenThenExitZero) {
   p.SetExitHandler([](int code) { throw ProgramEnded{code}; });
   platform::Install(&p);
   const std::string dir = test_support::FreshProgramDir();
-  files::SetProgramFolder(dir);
+  game_files::SetProgramFolder(dir);
   Game g;
   g.StartUp();
   EXPECT_TRUE(p.ScreenIsOpen());
@@ -214,6 +215,83 @@ TEST(MainProgramStartUpTest, FailuresShowTheirMessageAndExitOne) {
     EXPECT_EQ(p.Events()[0], std::string("0 message \"Error\" \"") + c.text + "\"");
     EXPECT_FALSE(p.ScreenIsOpen());
   }
+}
+
+// ---- The game's own files: found from any folder, and named with the reason when they are broken ----
+
+TEST(StartUpFilesTest, ABrokenImageEndsStartUpWithTheFileAndTheReason) {
+  const struct {
+    const char* file;
+    std::function<void(const std::string& path)> damage;
+    const char* message;
+  } kCases[] = {
+      {"IMG/blau.bmp", [](const std::string& p) { std::filesystem::remove(p); }, "IMG/blau.bmp: file not found"},
+      {"IMG/banner.bmp", [](const std::string& p) { std::ofstream(p, std::ios::trunc); }, "IMG/banner.bmp: empty"},
+      {"IMG/gelb.bmp", [](const std::string& p) { std::filesystem::resize_file(p, 1000); },
+       "IMG/gelb.bmp: truncated"},
+      {"IMG/vorlage1.bmp",
+       [](const std::string& p) {
+         std::filesystem::remove(p);
+         std::filesystem::create_directory(p);
+       },
+       "IMG/vorlage1.bmp: not a regular file"},
+      {"IMG/rot.bmp", [](const std::string& p) { std::ofstream(p, std::ios::trunc) << "no picture\n"; },
+       "IMG/rot.bmp: not a BMP file"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    test_support::HeadlessRun run;
+    run.dir = test_support::FreshProgramDir();
+    c.damage(run.dir + c.file);
+    run.keys = "1000 down Esc\n";
+    const auto r = test_support::RunHeadless(run);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.stderrText, std::string(c.message) + "\n");
+    // The start-up error box, off the full screen, and no frame was ever shown.
+    ASSERT_EQ(r.events.size(), 2u);
+    EXPECT_EQ(r.events[0].kind, "message");
+    EXPECT_EQ(r.events[0].rest, std::string("\"Error\" \"") + c.message + "\"");
+    EXPECT_EQ(r.events[1].kind, "end");
+    EXPECT_EQ(r.events[1].rest, "1");
+  }
+}
+
+TEST(StartUpFilesTest, AMissingSoundIsAWarningAndTheGamePlaysWithoutIt) {
+  test_support::HeadlessRun run;
+  run.dir = test_support::FreshProgramDir();
+  std::filesystem::remove(run.dir + "IMG/rad.wav");
+  // A turn of the centre wheel (selected at the start) and then Esc.
+  run.keys = "2000 down Space\n2100 up Space\n4000 down Esc\n";
+  const auto r = test_support::RunHeadless(run);
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.stderrText, "warning: IMG/rad.wav: file not found; playing without this sound\n");
+  // The turn is made and still asks for its sound, which the empty slot does not play. Then the farewell.
+  size_t turnSounds = 0;
+  for (const auto& e : r.Of("sound", "1")) turnSounds += e.ms > 2000 && e.ms < 4000;
+  EXPECT_EQ(turnSounds, 1u);
+  ASSERT_EQ(r.Count("message"), 1u);
+  EXPECT_EQ(r.Of("message")[0].rest.rfind("\"Kolorundell V1.5    ", 0), 0u);
+}
+
+TEST(StartUpFilesTest, StartedFromAnotherFolderTheGameFindsItsFiles) {
+  // The same run from the build folder and from the root folder shows the same picture.
+  std::vector<std::string> shots;
+  for (const char* start : {"", "/"}) {
+    SCOPED_TRACE(start);
+    test_support::HeadlessRun run;
+    run.startFolder = start;
+    const std::string shot = test_support::TempDir() + "shot.bmp";
+    run.shots = {{1500, shot}};
+    run.keys = "2000 down Esc\n";
+    const auto r = test_support::RunHeadless(run);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.stderrText, "");
+    EXPECT_EQ(r.Count("message"), 1u);  // the farewell only
+    std::ifstream in(shot, std::ios::binary);
+    shots.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_EQ(shots[0].size(), 54u + 800u * 600u * 3u);
+  EXPECT_EQ(shots[1], shots[0]);
 }
 
 TEST(HeadlessDriverTest, EscGivesTheFarewellAndEndZero) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "game/save_format.h"
 #include "game/texts.h"
 #include "media/files.h"
+#include "media/game_files.h"
 #include "media/interface.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/headless_run.h"
@@ -26,7 +28,7 @@ namespace {
 
 using platform::HeadlessPlatform;
 
-constexpr int kSpace = 57, kS = 31, kL = 38;
+constexpr int kEsc = 1, kSpace = 57, kS = 31, kL = 38;
 constexpr uint32_t kPacingMs = 21 * 40;
 
 bool SameState(const GameState& a, const GameState& b) {
@@ -244,6 +246,24 @@ TEST_F(SaveGameTest, RefusedFilesChangeNothingAndSayTheSaveIsDamaged) {
   EXPECT_TRUE(game_.Pass());
 }
 
+TEST_F(SaveGameTest, AFifoInTheSavesPlaceIsRefusedWithoutWaiting) {
+  fs::remove(SavePath());
+  ASSERT_EQ(mkfifo(SavePath().c_str(), 0644), 0);
+  SetOddPosition();
+  const GameState before = game_.state;
+  // In a child with an alarm: a load that waited for a writer would be ended by it instead of hanging.
+  const int code = InChild([&] {
+    alarm(10);
+    const Cost cost = Measure(&Game::LoadGame);
+    if (game_.noticeText != texts::kDamagedSave) return 2;
+    if (!SameState(game_.state, before) || cost.ms != 0 || cost.sounds != 0) return 3;
+    // Esc is read again at the next pass.
+    Hold(kEsc);
+    return game_.Pass() ? 4 : 0;
+  });
+  EXPECT_EQ(code, 0);
+}
+
 TEST_F(SaveGameTest, LoadWithoutASaveSaysSoAndTheGameGoesOn) {
   ASSERT_FALSE(fs::exists(SavePath()));
   const GameState before = game_.state;
@@ -376,10 +396,10 @@ class SaveFilesTest : public ::testing::Test {
   void SetUp() override {
     test_support::FreshPlatform();
     dir_ = test_support::TempDir();
-    files::SetProgramFolder(dir_);
+    game_files::SetProgramFolder(dir_);
     FileInit();
   }
-  void TearDown() override { files::Reset(); }
+  void TearDown() override { files::CloseAll(); }
   size_t Entries() const { return size_t(std::distance(fs::directory_iterator(dir_), fs::directory_iterator())); }
 
   std::string dir_;
@@ -417,18 +437,33 @@ TEST_F(SaveFilesTest, TheOldFileStaysUntilTheNewOneIsComplete) {
 
 TEST_F(SaveFilesTest, ReadAllTellsMissingFromUnreadable) {
   std::ofstream(dir_ + "ten", std::ios::binary) << "0123456789";
+  std::ofstream(dir_ + "empty", std::ios::binary) << "";
   fs::create_directory(dir_ + "folder");
+  ASSERT_EQ(mkfifo((dir_ + "fifo").c_str(), 0644), 0);
   std::string bytes = "stale";
-  EXPECT_EQ(FileReadAll(0, "ten", 10, &bytes), FILE_READ_OK);
+  EXPECT_EQ(FileReadAll("ten", 10, &bytes).error, LoadError::kNone);
   EXPECT_EQ(bytes, "0123456789");
-  EXPECT_EQ(FileReadAll(0, "ten", 9, &bytes), FILE_READ_TOO_LARGE);
+  EXPECT_EQ(FileReadAll("ten", 9, &bytes).error, LoadError::kTooLarge);
   EXPECT_EQ(bytes, "");
-  EXPECT_EQ(FileReadAll(0, "none", 10, &bytes), FILE_READ_MISSING);
-  EXPECT_EQ(FileReadAll(0, "nofolder/none", 10, &bytes), FILE_READ_MISSING);
-  EXPECT_EQ(FileReadAll(0, "ten/none", 10, &bytes), FILE_READ_MISSING);
-  EXPECT_EQ(FileReadAll(0, "folder", 10, &bytes), FILE_READ_FAILED);
-  // The file number is closed again afterwards.
-  EXPECT_EQ(FileReadLine(), "");
+  EXPECT_EQ(FileReadAll("empty", 10, &bytes).error, LoadError::kNone);
+  EXPECT_EQ(bytes, "");
+  const struct {
+    const char* name;
+    LoadError error;
+  } kRefused[] = {{"none", LoadError::kNotFound},
+                  {"nofolder/none", LoadError::kNotFound},
+                  {"ten/none", LoadError::kNotFound},
+                  {"folder", LoadError::kNotRegularFile},
+                  {"fifo", LoadError::kNotRegularFile}};  // no writer will ever come: not waited for
+  for (const auto& c : kRefused) {
+    bytes = "stale";
+    EXPECT_EQ(FileReadAll(c.name, 10, &bytes).error, c.error) << c.name;
+    EXPECT_EQ(bytes, "") << c.name;
+  }
+  // The file table is not used: a line file open under number 0 stays open.
+  ASSERT_NE(FileOpenRead(0, "ten"), 0);
+  ASSERT_EQ(FileReadAll("ten", 10, &bytes).error, LoadError::kNone);
+  EXPECT_EQ(FileReadLine(), "0123456789");
 }
 
 // ---- Saves that cannot be completed ----
@@ -546,12 +581,18 @@ TEST_F(FailingSaveTest, EveryWriteThatFailsKeepsThePreviousSave) {
 TEST_F(FailingSaveTest, FlushCloseOrRenameThatFailsKeepsThePreviousSave) {
   for (const char* step : {"fsync", "close", "rename"}) {
     SCOPED_TRACE(step);
-    files::FailStep(step);
-    EXPECT_EQ(SaveFailsAsItShould(game_), 0);
+    // Each step fails alone, in a child of its own; the files it leaves are the parent's to check.
+    const int code = InChild([&] {
+      platform_->FailStep(step);
+      return SaveFailsAsItShould(game_);
+    });
+    EXPECT_EQ(code, 0);
     ExpectPreviousSaveKept();
-    files::Reset();
-    FileInit();
   }
+  // With no step failing, the same save goes through.
+  game_.SaveGame();
+  EXPECT_TRUE(game_.noticeText.empty());
+  EXPECT_NE(SaveBytes(), previousBytes_);
 }
 
 TEST_F(FailingSaveTest, AWriteProtectedSaveIsNotReplaced) {

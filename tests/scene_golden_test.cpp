@@ -19,7 +19,7 @@
 #include "game/board_rules.h"
 #include "game/game.h"
 #include "game/texts.h"
-#include "media/files.h"
+#include "media/game_files.h"
 #include "media/interface.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/test_runtime.h"
@@ -171,13 +171,11 @@ class SceneGoldenTest : public ::testing::Test {
     platform::Install(platform_.get());
     platform_->SetSeed(3);
     const std::string dir = test_support::FreshProgramDir();
-    files::SetProgramFolder(dir);
-    fs::current_path(dir);
+    game_files::SetProgramFolder(dir);
     game_.StartUp();
     ASSERT_TRUE(game_.Pass());
   }
   void TearDown() override {
-    fs::current_path(test_support::BinaryDir());
     test_support::FreshPlatform();  // nothing may reach this fixture's platform once it is gone
   }
 

@@ -5,13 +5,13 @@
 
 #include "media/interface.h"
 #include "media/pixel_format.h"
-#include "media/screen_state.h"
-#include "media/sprite_table.h"
+#include "media/runtime.h"
 #include "tests/support/test_runtime.h"
 
 namespace {
 
-const std::vector<uint16_t>& Back() { return screen::State().backBuffer.pixels; }
+const Surface& BackBuffer() { return runtime::Get().screen.backBuffer; }
+const std::vector<uint16_t>& Back() { return BackBuffer().pixels; }
 
 std::vector<uint16_t> Filled(size_t n, uint16_t v) { return std::vector<uint16_t>(n, v); }
 
@@ -41,8 +41,8 @@ TEST(ScreenColour, TruncatingDivisionWithoutClamping) {
     EXPECT_EQ(pixel::ScreenColour16(c.r, c.g, c.b), c.expected);
   }
   EXPECT_EQ(pixel::ScreenColour(-8, 0, 0), uint32_t(-2048));
-  EXPECT_EQ(pixel::FromColorRef(0x00FF00FF), 0xF81F);
-  EXPECT_EQ(pixel::FromColorRef(0x12070307), 0x0000);
+  EXPECT_EQ(pixel::PackedTo565(0x00FF00FF), 0xF81F);
+  EXPECT_EQ(pixel::PackedTo565(0x12070307), 0x0000);
 }
 
 TEST(ScreenOpen, BothBuffersStartBlackAndTheBackBufferIsTheTarget) {
@@ -50,21 +50,28 @@ TEST(ScreenOpen, BothBuffersStartBlackAndTheBackBufferIsTheTarget) {
   EXPECT_TRUE(p.ScreenIsOpen());
   EXPECT_EQ(Back(), Filled(800 * 600, 0));
   EXPECT_EQ(p.VisibleFrame(), Filled(800 * 600, 0));
-  const screen::ScreenState& s = screen::State();
-  EXPECT_EQ(s.target, &s.backBuffer);
-  EXPECT_EQ(s.targetWidth, 800);
-  EXPECT_EQ(s.targetHeight, 600);
-  EXPECT_EQ(s.screenDepth, 16);
+  ScreenClear(255, 255, 255);
+  EXPECT_EQ(Back(), Filled(800 * 600, 0xFFFF));
+  EXPECT_EQ(TargetSelect(-1), ScreenFlip());
+  EXPECT_EQ(p.VisibleFrame(), Filled(800 * 600, 0xFFFF));
+  DrawContext* c = ScreenDrawContext();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->surfaceWidth, 800);
+  EXPECT_EQ(c->surfaceHeight, 600);
+  EXPECT_EQ(c->surfacePitch, 1600);
+  EXPECT_EQ(c->surfaceBitsPerPixel, 16);
   EXPECT_TRUE(ScreenIsActive());
   EXPECT_EQ(sprites::Count(), 50);
 }
 
 TEST(ScreenOpen, ArgumentsAreCutToSixteenBits) {
-  OpenedScreen(2, 2);
+  platform::HeadlessPlatform& p = OpenedScreen(2, 2);
   EXPECT_EQ(ScreenOpen(65536 + 6, 65536 * 3 + 4, 65536 + 16, "x"), 1);
-  EXPECT_EQ(screen::State().backBuffer.width, 6);
-  EXPECT_EQ(screen::State().backBuffer.height, 4);
-  EXPECT_EQ(Back().size(), 24u);
+  ScreenClear(255, 0, 255);
+  ScreenFlip();
+  EXPECT_EQ(p.FrameWidth(), 6);
+  EXPECT_EQ(p.FrameHeight(), 4);
+  EXPECT_EQ(p.VisibleFrame(), Filled(24, 0xF81F));
   // 40000 is negative as a 16-bit value.
   EXPECT_EQ(ScreenOpen(40000, 600, 16, "x"), 0);
 }
@@ -76,13 +83,12 @@ TEST(ScreenOpen, FailuresCloseTheScreenAndReturnZero) {
     EXPECT_EQ(ScreenOpen(800, 600, depth, "Standard"), 0) << depth;
     EXPECT_FALSE(p.ScreenIsOpen());
     EXPECT_EQ(ScreenDrawContext(), nullptr);
-    EXPECT_EQ(screen::State().target, nullptr);
+    EXPECT_EQ(TargetSelect(-1), nullptr);
   }
   platform::HeadlessPlatform& p = test_support::FreshPlatform();
   p.FailStep("screen");
   ASSERT_EQ(ScreenInit(), 1);
   EXPECT_EQ(ScreenOpen(800, 600, 16, "Standard"), 0);
-  EXPECT_FALSE(screen::State().open);
   EXPECT_FALSE(ScreenIsActive());
   ScreenClear(255, 255, 255);  // no target: nothing to write
   EXPECT_EQ(ScreenFlip(), nullptr);
@@ -106,7 +112,7 @@ TEST(ScreenFlip, PresentsTheBackBufferIntoThePlatform) {
   platform::HeadlessPlatform& p = OpenedScreen(4, 3);
   ScreenClear(255, 0, 255);
   Surface* back = ScreenFlip();
-  EXPECT_EQ(back, &screen::State().backBuffer);
+  EXPECT_EQ(back, &BackBuffer());
   EXPECT_EQ(p.FramesPresented(), 1u);
   EXPECT_EQ(p.VisibleFrame(), Filled(12, 0xF81F));
   ASSERT_FALSE(p.Events().empty());
@@ -122,8 +128,8 @@ TEST(ScreenFlip, TakesBackTheDrawingContextAndTheTarget) {
   ASSERT_NE(SpriteCreate(3, 2, 2), nullptr);
   TargetSelect(3);
   ScreenFlip();
-  EXPECT_EQ(screen::State().target, &screen::State().backBuffer);
-  EXPECT_EQ(screen::State().targetWidth, 4);
+  ScreenClear(255, 0, 0);
+  EXPECT_EQ(Back(), Filled(12, 0xF800));
   EXPECT_NE(ScreenDrawContext(), nullptr);
 }
 
@@ -131,8 +137,9 @@ TEST(ScreenFlip, WhileInactiveNothingIsPresentedAndSpritesAreNotDrawn) {
   platform::HeadlessPlatform& p = OpenedScreen(4, 2);
   p.AddInputEvent({0, platform::HeadlessPlatform::InputEvent::kBlur, 0});
   p.AddInputEvent({32, platform::HeadlessPlatform::InputEvent::kFocus, 0});
-  ASSERT_NE(SpriteCreate(1, 1, 1), nullptr);
-  sprites::Entry(1)->surface->pixels[0] = 0x1234;
+  Surface* sprite = SpriteCreate(1, 1, 1);
+  ASSERT_NE(sprite, nullptr);
+  sprite->pixels[0] = 0x1234;
 
   ScreenClear(0, 0, 255);
   ScreenFlip();
@@ -167,7 +174,7 @@ TEST(ScreenClose, IsHarmlessTwiceAndBeforeRelease) {
   ScreenClose();
   EXPECT_FALSE(p.ScreenIsOpen());
   EXPECT_FALSE(ScreenIsActive());
-  EXPECT_EQ(sprites::Entry(2)->surface, nullptr);
+  EXPECT_EQ(SpriteDrawContext(2), nullptr);  // the slot is empty
   ScreenClose();
   ScreenRelease();
   ScreenRelease();
@@ -185,28 +192,29 @@ TEST(ScreenClose, IsHarmlessTwiceAndBeforeRelease) {
 TEST(ScreenBuffer, DrawsAsideAndCopiesOntoTheBackBuffer) {
   OpenedScreen(4, 2);
   ScreenClear(0, 0, 255);
-  EXPECT_EQ(ScreenBufferBegin(), 1);
-  EXPECT_TRUE(screen::State().bufferInUse);
+  ASSERT_EQ(ScreenBufferBegin(), 1);
+  Surface* buffer = TargetSelect(-2);  // an absent slot leaves the target as it is: the buffer
+  EXPECT_NE(buffer, &BackBuffer());
   ScreenClear(255, 0, 0);
   EXPECT_EQ(Back(), Filled(8, 0x001F));
   ScreenBufferEnd();
-  EXPECT_FALSE(screen::State().bufferInUse);
-  EXPECT_EQ(screen::State().target, &screen::State().backBuffer);
   EXPECT_EQ(Back(), Filled(8, 0xF800));
-  // The buffer is made once and reused.
-  Surface* buffer = screen::State().bufferSurface.get();
-  EXPECT_EQ(ScreenBufferBegin(), 1);
-  EXPECT_EQ(screen::State().bufferSurface.get(), buffer);
+  ScreenClear(0, 255, 0);  // the back buffer is the target again
+  EXPECT_EQ(Back(), Filled(8, 0x07E0));
+  // The buffer is made once and reused, and keeps what was drawn into it.
+  ASSERT_EQ(ScreenBufferBegin(), 1);
+  EXPECT_EQ(TargetSelect(-2), buffer);
   ScreenBufferEnd();
+  EXPECT_EQ(Back(), Filled(8, 0xF800));
+  ScreenBufferEnd();  // a second end copies nothing
+  ScreenClear(0, 0, 0);
   ScreenBufferEnd();
+  EXPECT_EQ(Back(), Filled(8, 0));
 }
 
 TEST(ScreenState, SmallQueries) {
   OpenedScreen(2, 2);
   EXPECT_EQ(ScreenSetRefreshRate(75), 75);
-  EXPECT_EQ(screen::State().refreshRate, 75);
-  ASSERT_EQ(ScreenInit(), 1);
-  EXPECT_EQ(screen::State().refreshRate, 0);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "media/interface.h"
-#include "media/keyboard.h"
+#include "media/runtime.h"
 #include "media/platform/sdl/sdl_platform.h"
 #include "tests/support/x11_session.h"
 
@@ -46,7 +46,7 @@ class SdlKeyboardTest : public ::testing::Test {
     ASSERT_TRUE(x.Start(1024, 768, 24)) << "Xvfb did not start";
     setenv("DISPLAY", x.Display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
-    keyboard::Reset();
+    runtime::Reset();
   }
   bool Xdotool(const std::string& args) const { return x.Run("xdotool " + args) == 0; }
 

@@ -11,7 +11,7 @@
 
 #include "game/game.h"
 #include "game/save_format.h"
-#include "media/files.h"
+#include "media/game_files.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/test_runtime.h"
 
@@ -51,8 +51,7 @@ TEST(SoakTest, TenHoursOfRandomKeys) {
   p.SetKeepFrames(false);
   const std::string dir = test_support::FreshProgramDir();
   const std::string savePath = dir + save_format::kFileName;
-  files::SetProgramFolder(dir);
-  std::filesystem::current_path(dir);
+  game_files::SetProgramFolder(dir);
 
   Game game;
   game.StartUp();
@@ -129,7 +128,6 @@ TEST(SoakTest, TenHoursOfRandomKeys) {
               double(p.Now()) / double(kHourMs), (unsigned long long)passes, p.FramesPresented(),
               (unsigned long long)saves, (unsigned long long)loads, (unsigned long long)levelsSolved, lastLevel,
               realSeconds);
-  std::filesystem::current_path(test_support::BinaryDir());
 }
 
 }  // namespace

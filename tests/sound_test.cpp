@@ -2,12 +2,13 @@
 #include "media/sound.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "media/game_files.h"
 #include "media/interface.h"
 #include "tests/support/test_runtime.h"
 #include "tests/support/wav_images.h"
@@ -62,11 +63,10 @@ class SoundTest : public ::testing::Test {
   }
   void TearDown() override {
     SoundEnd();
-    sound::Reset();
     test_support::FreshPlatform();  // the recorder goes away with the fixture
   }
 
-  SoundBuffer* Load(int32_t n, const WavLayout& layout) {
+  LoadResult Load(int32_t n, const WavLayout& layout) {
     const auto bytes = MakeWav(layout);
     return SoundLoadImage(n, bytes.data(), bytes.size());
   }
@@ -112,7 +112,7 @@ TEST_F(SoundTest, PlatformGetsTheFormatAndExactlyTheSampleBytes) {
     layout.samplesPerSec = c.rate;
     layout.samples = {9, 8, 7, 6, 5, 4, 3, 2};
     layout.trailer = {0xEE, 0xEE};  // must not reach the platform
-    ASSERT_NE(Load(1, layout), nullptr);
+    ASSERT_EQ(Load(1, layout).error, LoadError::kNone);
     const auto& made = recorder.created.back();
     EXPECT_EQ(made.samples, layout.samples);
     EXPECT_EQ(made.format.channels, c.channels);
@@ -129,7 +129,7 @@ TEST_F(SoundTest, TableGrowsToTheSlotPlusFifty) {
   } kSteps[] = {{49, 50}, {0, 50}, {60, 110}, {109, 110}, {110, 160}};
   for (const auto& s : kSteps) {
     SCOPED_TRACE("slot " + std::to_string(s.slot));
-    ASSERT_NE(Load(s.slot, WavLayout{}), nullptr);
+    ASSERT_EQ(Load(s.slot, WavLayout{}).error, LoadError::kNone);
     EXPECT_EQ(sound::TableSize(), s.size);
     EXPECT_EQ(recorder.channels.back(), s.size);
     EXPECT_NE(sound::Slot(s.slot), nullptr);
@@ -137,29 +137,51 @@ TEST_F(SoundTest, TableGrowsToTheSlotPlusFifty) {
 }
 
 TEST_F(SoundTest, FailedLoadKeepsTheOldSoundAndTheTable) {
-  SoundBuffer* first = Load(1, WavLayout{});
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(Load(1, Broken()), nullptr);
-  EXPECT_EQ(Load(60, Broken()), nullptr);
-  EXPECT_EQ(sound::Slot(1), first);
+  ASSERT_EQ(Load(1, WavLayout{}).error, LoadError::kNone);
+  platform::PlatformSound* first = LastCreated();
+  EXPECT_EQ(Load(1, Broken()).error, LoadError::kTruncated);
+  EXPECT_EQ(Load(60, Broken()).error, LoadError::kTruncated);
+  SoundPlay(1, 0);
+  EXPECT_EQ(recorder.played.back().sound, first);
   EXPECT_EQ(sound::TableSize(), 50);
   EXPECT_TRUE(recorder.freed.empty());
 }
 
+TEST_F(SoundTest, LoadsSayWhyTheyFailed) {
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    LoadError error;
+  } kCases[] = {
+      {"no bytes", {}, LoadError::kEmpty},
+      {"no RIFF", std::vector<uint8_t>(60, 'x'), LoadError::kNotWave},
+      {"RIFF only", {'R', 'I', 'F', 'F'}, LoadError::kNotWave},
+      {"data past the end", test_support::MakeWav(Broken()), LoadError::kTruncated},
+      {"24-bit samples", [] {
+         WavLayout l;
+         l.bitsPerSample = 24;
+         return test_support::MakeWav(l);
+       }(), LoadError::kUnsupportedFormat},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(SoundLoadImage(1, c.bytes.data(), c.bytes.size()).error, c.error) << c.what;
+  }
+}
+
 TEST_F(SoundTest, LoadIntoAnOccupiedSlotReleasesTheOldSound) {
-  ASSERT_NE(Load(2, WavLayout{}), nullptr);
+  ASSERT_EQ(Load(2, WavLayout{}).error, LoadError::kNone);
   platform::PlatformSound* old = LastCreated();
-  SoundBuffer* second = Load(2, WavLayout{});
-  ASSERT_NE(second, nullptr);
-  EXPECT_EQ(sound::Slot(2), second);
+  ASSERT_EQ(Load(2, WavLayout{}).error, LoadError::kNone);
+  EXPECT_EQ(sound::Slot(2), LastCreated());
+  EXPECT_NE(LastCreated(), old);
   ASSERT_EQ(recorder.freed.size(), 1u);
   EXPECT_EQ(recorder.freed[0], old);
 }
 
 TEST_F(SoundTest, PlayStartsTheSlotsSoundOnItsOwnChannel) {
-  ASSERT_NE(Load(1, WavLayout{}), nullptr);
+  ASSERT_EQ(Load(1, WavLayout{}).error, LoadError::kNone);
   platform::PlatformSound* one = LastCreated();
-  ASSERT_NE(Load(2, WavLayout{}), nullptr);
+  ASSERT_EQ(Load(2, WavLayout{}).error, LoadError::kNone);
   platform::PlatformSound* two = LastCreated();
   SoundPlay(1, 0);
   SoundPlay(2, 1);
@@ -176,7 +198,7 @@ TEST_F(SoundTest, PlayStartsTheSlotsSoundOnItsOwnChannel) {
 }
 
 TEST_F(SoundTest, EveryPlayIsLoggedAlsoOfEmptySlots) {
-  ASSERT_NE(Load(1, WavLayout{}), nullptr);
+  ASSERT_EQ(Load(1, WavLayout{}).error, LoadError::kNone);
   const int32_t kSlots[] = {1, 0, 7, 49, 50, 1000, -1};
   for (int32_t n : kSlots) SoundPlay(n, 0);
   ASSERT_EQ(recorder.played.size(), std::size(kSlots));
@@ -191,9 +213,9 @@ TEST_F(SoundTest, EveryPlayIsLoggedAlsoOfEmptySlots) {
 }
 
 TEST_F(SoundTest, FreeEmptiesTheSlotAndEndReleasesEverySound) {
-  ASSERT_NE(Load(1, WavLayout{}), nullptr);
-  ASSERT_NE(Load(2, WavLayout{}), nullptr);
-  ASSERT_NE(Load(75, WavLayout{}), nullptr);
+  ASSERT_EQ(Load(1, WavLayout{}).error, LoadError::kNone);
+  ASSERT_EQ(Load(2, WavLayout{}).error, LoadError::kNone);
+  ASSERT_EQ(Load(75, WavLayout{}).error, LoadError::kNone);
   SoundFree(1);
   SoundFree(1);
   SoundFree(3);
@@ -209,9 +231,9 @@ TEST_F(SoundTest, FreeEmptiesTheSlotAndEndReleasesEverySound) {
 
 TEST_F(SoundTest, RefusedSlotNumbers) {
   const auto bytes = MakeWav(WavLayout{});
-  EXPECT_EQ(SoundLoadImage(-1, bytes.data(), bytes.size()), nullptr);
-  EXPECT_EQ(SoundLoadImage(INT32_MAX, bytes.data(), bytes.size()), nullptr);
-  EXPECT_EQ(SoundLoadImage(1, nullptr, 0), nullptr);
+  EXPECT_EQ(SoundLoadImage(-1, bytes.data(), bytes.size()).error, LoadError::kNoSlot);
+  EXPECT_EQ(SoundLoadImage(INT32_MAX, bytes.data(), bytes.size()).error, LoadError::kNoSlot);
+  EXPECT_EQ(SoundLoadImage(1, nullptr, 0).error, LoadError::kEmpty);
   EXPECT_EQ(sound::TableSize(), 50);
   EXPECT_EQ(recorder.freed.size(), recorder.created.size());
 }
@@ -228,44 +250,55 @@ class SoundFileTest : public SoundTest {
   }
 };
 
-TEST_F(SoundFileTest, LoadsAFileByNameRelativeToTheCurrentFolder) {
-  const std::string dir = test_support::TempDir();
+TEST_F(SoundFileTest, LoadsAFileByNameFromTheProgramFolder) {
+  const std::string dir = test_support::TempDir(), elsewhere = test_support::TempDir();
+  game_files::SetProgramFolder(dir);
   WavLayout layout;
   layout.formatBytes = 18;
   layout.samples = {1, 1, 2, 3, 5, 8};
   WriteFile(dir + "tone.wav", MakeWav(layout));
-  char before[4096];
-  ASSERT_NE(getcwd(before, sizeof before), nullptr);
-  ASSERT_EQ(chdir(dir.c_str()), 0);
-  SoundBuffer* loaded = SoundLoad(2, "tone.wav");
-  SoundBuffer* missing = SoundLoad(3, "IMG/none.wav");
-  ASSERT_EQ(chdir(before), 0);
-  ASSERT_NE(loaded, nullptr);
-  EXPECT_EQ(sound::Slot(2), loaded);
+  WriteFile(elsewhere + "other.wav", MakeWav(WavLayout{}));
+  LoadResult loaded, notHere;
+  test_support::InCurrentFolder(elsewhere, [&] {
+    loaded = SoundLoad(2, "tone.wav");
+    notHere = SoundLoad(3, "other.wav");
+  });
+  ASSERT_EQ(loaded.error, LoadError::kNone);
+  EXPECT_EQ(sound::Slot(2), LastCreated());
   EXPECT_EQ(recorder.created.back().samples, layout.samples);
-  EXPECT_EQ(missing, nullptr);
+  EXPECT_EQ(notHere.error, LoadError::kNotFound);
+  EXPECT_EQ(sound::Slot(3), nullptr);
 }
 
 TEST_F(SoundFileTest, FileThatIsNoWaveLeavesTheSlot) {
   const std::string dir = test_support::TempDir();
-  SoundBuffer* kept = Load(1, WavLayout{});
-  const std::vector<std::vector<uint8_t>> kFiles = {
-      {}, {'R', 'I', 'F', 'F'}, std::vector<uint8_t>(60, 'x'), MakeWav(Broken())};
-  for (size_t i = 0; i < kFiles.size(); ++i) {
+  ASSERT_EQ(Load(1, WavLayout{}).error, LoadError::kNone);
+  platform::PlatformSound* kept = LastCreated();
+  const struct {
+    std::vector<uint8_t> bytes;
+    LoadError error;
+  } kFiles[] = {{{}, LoadError::kEmpty},
+                {{'R', 'I', 'F', 'F'}, LoadError::kNotWave},
+                {std::vector<uint8_t>(60, 'x'), LoadError::kNotWave},
+                {MakeWav(Broken()), LoadError::kTruncated}};
+  for (size_t i = 0; i < std::size(kFiles); ++i) {
     SCOPED_TRACE("file " + std::to_string(i));
     const std::string path = dir + "bad" + std::to_string(i) + ".wav";
-    WriteFile(path, kFiles[i]);
-    EXPECT_EQ(SoundLoad(1, path.c_str()), nullptr);
+    WriteFile(path, kFiles[i].bytes);
+    EXPECT_EQ(SoundLoad(1, path.c_str()).error, kFiles[i].error);
     EXPECT_EQ(sound::Slot(1), kept);
   }
-  EXPECT_EQ(SoundLoad(1, dir.c_str()), nullptr);  // a folder, not a file
+  EXPECT_EQ(SoundLoad(1, dir.c_str()).error, LoadError::kNotRegularFile);  // a folder, not a file
+  ASSERT_EQ(mkfifo((dir + "fifo.wav").c_str(), 0644), 0);
+  EXPECT_EQ(SoundLoad(1, (dir + "fifo.wav").c_str()).error, LoadError::kNotRegularFile);  // without waiting
+  EXPECT_EQ(sound::Slot(1), kept);
 }
 
 TEST(SoundResetTest, FreshPlatformStartsWithoutSounds) {
   test_support::FreshPlatform();
   ASSERT_EQ(SoundInit(), 1);
   const auto bytes = MakeWav(WavLayout{});
-  ASSERT_NE(SoundLoadImage(5, bytes.data(), bytes.size()), nullptr);
+  ASSERT_EQ(SoundLoadImage(5, bytes.data(), bytes.size()).error, LoadError::kNone);
   test_support::FreshPlatform();
   EXPECT_EQ(sound::Slot(5), nullptr);
   EXPECT_EQ(sound::TableSize(), 0);

@@ -1,15 +1,17 @@
 // Sprites: loading and converting BMPs into slots, the failure rules, the table, keyed and clipped blits.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "media/game_files.h"
 #include "media/interface.h"
-#include "media/screen_state.h"
-#include "media/sprite_table.h"
+#include "media/runtime.h"
 #include "tests/bmp_fixture.h"
 #include "tests/support/test_runtime.h"
 
@@ -33,8 +35,14 @@ class SpriteTest : public ::testing::Test {
     ScreenClear(0, 0, 8);
   }
 
-  static std::vector<uint16_t>& Back() { return screen::State().backBuffer.pixels; }
-  static uint16_t At(int x, int y) { return Back()[size_t(y) * size_t(screen::State().backBuffer.width) + size_t(x)]; }
+  static Surface& BackBuffer() { return runtime::Get().screen.backBuffer; }
+  static std::vector<uint16_t>& Back() { return BackBuffer().pixels; }
+  static uint16_t At(int x, int y) { return Back()[size_t(y) * size_t(BackBuffer().width) + size_t(x)]; }
+  // The first n pixels of row y of the back buffer.
+  static std::vector<uint16_t> RowStart(int y, int n) {
+    const uint16_t* row = BackBuffer().Row(y);
+    return std::vector<uint16_t>(row, row + n);
+  }
   static Surface* SlotSurface(int n) {
     sprites::SpriteEntry* e = sprites::Entry(n);
     return e ? e->surface.get() : nullptr;
@@ -50,7 +58,7 @@ class SpriteTest : public ::testing::Test {
 
   // What the back buffer must hold after sprite n (numbered) was drawn at (x, y) onto the background.
   static std::vector<uint16_t> Expected(int n, int64_t x, int64_t y) {
-    const Surface& b = screen::State().backBuffer;
+    const Surface& b = BackBuffer();
     const Surface& s = *SlotSurface(n);
     std::vector<uint16_t> out(b.pixels.size(), kBackground);
     for (int64_t Y = 0; Y < b.height; ++Y)
@@ -76,7 +84,7 @@ TEST_F(SpriteTest, LoadsEachSourceDepthConvertedToTheScreen) {
   for (const Case& c : cases) {
     std::vector<uint8_t> f = Make(3, 1, c.depth == 0 ? 24 : c.depth, c.source);
     Put16(f, 28, c.depth);
-    ASSERT_NE(SpriteLoadMemory(2, f.data(), f.size()), nullptr) << c.depth;
+    ASSERT_EQ(SpriteLoadMemory(2, f.data(), f.size()).error, LoadError::kNone) << c.depth;
     EXPECT_EQ(SlotSurface(2)->pixels, c.expected) << c.depth << " bits";
     EXPECT_EQ(SpriteWidth(2), 3);
     EXPECT_EQ(SpriteHeight(2), 1);
@@ -88,43 +96,87 @@ TEST_F(SpriteTest, RowsArePaddedAndStoredBottomUp) {
   // 1 pixel wide at 16 bits: 2 bytes of pixel and 2 of padding per row; 3 rows.
   const std::vector<uint8_t> f = Make(1, 3, 16, {0x0001, 0x0002, 0x0003}, 0x7F);
   ASSERT_EQ(f.size(), 54u + 12u);
-  ASSERT_NE(SpriteLoadMemory(0, f.data(), f.size()), nullptr);
+  ASSERT_EQ(SpriteLoadMemory(0, f.data(), f.size()).error, LoadError::kNone);
   EXPECT_EQ(SlotSurface(0)->pixels, (std::vector<uint16_t>{1, 2, 3}));
   // 3 wide at 24 bits and 2 wide at 32 bits.
   const std::vector<uint32_t> six = {0x08, 0x10, 0x18, 0x20, 0x28, 0x30};
   for (const auto& [w, h, depth] : {std::tuple{3, 2, 24}, std::tuple{2, 3, 32}}) {
     const std::vector<uint8_t> g = Make(w, h, uint16_t(depth), six, 0xFF);
-    ASSERT_NE(SpriteLoadMemory(1, g.data(), g.size()), nullptr);
+    ASSERT_EQ(SpriteLoadMemory(1, g.data(), g.size()).error, LoadError::kNone);
     EXPECT_EQ(SlotSurface(1)->pixels, (std::vector<uint16_t>{1, 2, 3, 4, 5, 6})) << depth;
   }
 }
 
-TEST_F(SpriteTest, FilesAreReadRelativeToTheCurrentDirectory) {
-  const std::string dir = test_support::TempDir();
-  const std::vector<uint8_t> f = Plain(2, 2, 24, 0xFF0000);
-  FILE* out = std::fopen((dir + "red.bmp").c_str(), "wb");
-  ASSERT_NE(out, nullptr);
-  std::fwrite(f.data(), 1, f.size(), out);
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr) << path;
+  if (!bytes.empty()) {
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+  }
   std::fclose(out);
+}
 
-  EXPECT_EQ(SpriteLoad(1, (dir + "red.bmp").c_str()), 1);
-  EXPECT_EQ(sprites::Entry(1)->fileName, dir + "red.bmp");
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(dir.c_str()), 0);
-  const int32_t relative = SpriteLoad(2, "red.bmp");
-  const int32_t missing = SpriteLoad(1, "nothing-here.bmp");
-  const int32_t folder = SpriteLoad(1, ".");
-  ASSERT_EQ(chdir(previous), 0);
-  EXPECT_EQ(relative, 1);
+TEST_F(SpriteTest, FilesAreFoundInTheProgramFolderWhateverTheCurrentFolder) {
+  const std::string program = test_support::TempDir(), elsewhere = test_support::TempDir();
+  game_files::SetProgramFolder(program);
+  std::filesystem::create_directory(program + "IMG");
+  std::filesystem::create_directory(elsewhere + "IMG");
+  WriteFile(program + "IMG/red.bmp", Plain(2, 2, 24, 0xFF0000));
+  WriteFile(elsewhere + "IMG/red.bmp", Plain(2, 2, 24, 0x00FF00));
+  WriteFile(elsewhere + "IMG/green.bmp", Plain(2, 2, 24, 0x00FF00));
+  // Started from another folder that holds files of the same names: they are not the game's.
+  LoadResult relative, onlyHere;
+  test_support::InCurrentFolder(elsewhere, [&] {
+    relative = SpriteLoad(2, "IMG/red.bmp");
+    onlyHere = SpriteLoad(3, "IMG/green.bmp");
+  });
+  EXPECT_EQ(relative.error, LoadError::kNone);
   EXPECT_EQ(SlotSurface(2)->pixels, std::vector<uint16_t>(4, 0xF800));
-  // A file that cannot be read leaves the slot as it was.
-  EXPECT_EQ(missing, 0);
-  EXPECT_EQ(folder, 0);
-  EXPECT_NE(SlotSurface(1), nullptr);
-  EXPECT_EQ(sprites::Entry(1)->fileName, dir + "red.bmp");
-  // ...and a slot beyond the table does not make the table grow.
-  EXPECT_EQ(SpriteLoad(70, "/nonexistent/x.bmp"), 0);
+  EXPECT_EQ(onlyHere.error, LoadError::kNotFound);
+  // An absolute name is taken as it is.
+  EXPECT_EQ(SpriteLoad(4, (elsewhere + "IMG/green.bmp").c_str()).error, LoadError::kNone);
+  EXPECT_EQ(SlotSurface(4)->pixels, std::vector<uint16_t>(4, 0x07E0));
+}
+
+TEST_F(SpriteTest, AFileThatCannotBeLoadedSaysWhyAndLeavesTheSlotAsItWas) {
+  const std::string dir = test_support::TempDir();
+  game_files::SetProgramFolder(dir);
+  const std::vector<uint8_t> good = Plain(2, 2, 24, 0xFF0000);
+  WriteFile(dir + "empty.bmp", {});
+  WriteFile(dir + "cut.bmp", std::vector<uint8_t>(good.begin(), good.end() - 4));
+  WriteFile(dir + "header.bmp", std::vector<uint8_t>(good.begin(), good.begin() + 20));
+  WriteFile(dir + "text.bmp", {'h', 'e', 'l', 'l', 'o', '\n'});
+  std::filesystem::create_directory(dir + "folder.bmp");
+  ASSERT_EQ(mkfifo((dir + "fifo.bmp").c_str(), 0644), 0);
+  WriteFile(dir + "red.bmp", good);
+  const struct {
+    const char* name;
+    LoadError error;
+    const char* text;
+    bool keepsSlot;  // nothing could be read, so the image before stays; a bad image empties the slot
+  } kCases[] = {
+      {"none.bmp", LoadError::kNotFound, "file not found", true},
+      {"nofolder/none.bmp", LoadError::kNotFound, "file not found", true},
+      {"folder.bmp", LoadError::kNotRegularFile, "not a regular file", true},
+      {"fifo.bmp", LoadError::kNotRegularFile, "not a regular file", true},  // refused without waiting
+      {"empty.bmp", LoadError::kEmpty, "empty", false},
+      {"cut.bmp", LoadError::kTruncated, "truncated", false},
+      {"header.bmp", LoadError::kTruncated, "truncated", false},
+      {"text.bmp", LoadError::kNotBmp, "not a BMP file", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(SpriteLoad(1, "red.bmp").error, LoadError::kNone);
+    const LoadResult r = SpriteLoad(1, c.name);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_STREQ(LoadErrorText(r.error), c.text);
+    ScreenClear(0, 0, 8);
+    SpriteDrawKeyed(1, 0, 0);
+    EXPECT_EQ(At(0, 0), c.keepsSlot ? 0xF800 : kBackground);
+  }
+  // A slot beyond the table does not make the table grow.
+  EXPECT_EQ(SpriteLoad(70, "/nonexistent/x.bmp").error, LoadError::kNotFound);
   EXPECT_EQ(sprites::Count(), 50);
 }
 
@@ -133,61 +185,67 @@ TEST_F(SpriteTest, MalformedFilesFailAndLeaveTheSlotEmpty) {
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
+    LoadError error;
   };
   auto with = [&](auto change) {
     std::vector<uint8_t> f = good;
     change(f);
     return f;
   };
+  constexpr LoadError kCut = LoadError::kTruncated, kUnsupported = LoadError::kUnsupportedFormat;
   const Case cases[] = {
-      {"empty file", {}},
-      {"truncated header", std::vector<uint8_t>(good.begin(), good.begin() + 20)},
-      {"header one byte short", std::vector<uint8_t>(good.begin(), good.begin() + 33)},
-      {"other signature", with([](auto& f) { f[0] = 'M', f[1] = 'B'; })},
-      {"run-length compressed", with([](auto& f) { Put32(f, 30, 1); })},
-      {"bit fields", with([](auto& f) { Put32(f, 30, 3); })},
-      {"pixel offset past the end", with([](auto& f) { Put32(f, 10, uint32_t(f.size()) + 1); })},
-      {"pixel offset near 4 GiB", with([](auto& f) { Put32(f, 10, 0xFFFFFFFF); })},
-      {"rows past the end", with([](auto& f) { Put32(f, 22, 3); })},
-      {"last row cut short", std::vector<uint8_t>(good.begin(), good.end() - 3)},
-      {"huge width", with([](auto& f) { Put32(f, 18, 20000); })},
-      {"huge width and height", with([](auto& f) { Put32(f, 18, 0x7FFFFFFF), Put32(f, 22, 0x7FFFFFFF); })},
-      {"width just over the cap", with([](auto& f) { Put32(f, 18, 16385), Put32(f, 22, 1); })},
-      {"zero width", with([](auto& f) { Put32(f, 18, 0); })},
-      {"zero height", with([](auto& f) { Put32(f, 22, 0); })},
-      {"top-down (negative height)", with([](auto& f) { Put32(f, 22, uint32_t(-2)); })},
-      {"negative width", with([](auto& f) { Put32(f, 18, uint32_t(-2)); })},
-      {"8 bits on the 16-bit screen", with([](auto& f) { Put16(f, 28, 8); })},
-      {"4 bits", with([](auto& f) { Put16(f, 28, 4); })},
-      {"1 bit", with([](auto& f) { Put16(f, 28, 1); })},
-      {"15 bits", with([](auto& f) { Put16(f, 28, 15); })},
-      {"48 bits", with([](auto& f) { Put16(f, 28, 48); })},
+      {"empty file", {}, LoadError::kEmpty},
+      {"one byte", {'B'}, kCut},
+      {"truncated header", std::vector<uint8_t>(good.begin(), good.begin() + 20), kCut},
+      {"header one byte short", std::vector<uint8_t>(good.begin(), good.begin() + 33), kCut},
+      {"other signature", with([](auto& f) { f[0] = 'M', f[1] = 'B'; }), LoadError::kNotBmp},
+      {"short and no bitmap", {'G', 'I', 'F', '8'}, LoadError::kNotBmp},
+      {"run-length compressed", with([](auto& f) { Put32(f, 30, 1); }), kUnsupported},
+      {"bit fields", with([](auto& f) { Put32(f, 30, 3); }), kUnsupported},
+      {"pixel offset past the end", with([](auto& f) { Put32(f, 10, uint32_t(f.size()) + 1); }), kCut},
+      {"pixel offset near 4 GiB", with([](auto& f) { Put32(f, 10, 0xFFFFFFFF); }), kCut},
+      {"rows past the end", with([](auto& f) { Put32(f, 22, 3); }), kCut},
+      {"last row cut short", std::vector<uint8_t>(good.begin(), good.end() - 3), kCut},
+      {"huge width", with([](auto& f) { Put32(f, 18, 20000); }), kUnsupported},
+      {"huge width and height", with([](auto& f) { Put32(f, 18, 0x7FFFFFFF), Put32(f, 22, 0x7FFFFFFF); }),
+       kUnsupported},
+      {"width just over the cap", with([](auto& f) { Put32(f, 18, 16385), Put32(f, 22, 1); }), kUnsupported},
+      {"zero width", with([](auto& f) { Put32(f, 18, 0); }), kUnsupported},
+      {"zero height", with([](auto& f) { Put32(f, 22, 0); }), kUnsupported},
+      {"top-down (negative height)", with([](auto& f) { Put32(f, 22, uint32_t(-2)); }), kUnsupported},
+      {"negative width", with([](auto& f) { Put32(f, 18, uint32_t(-2)); }), kUnsupported},
+      {"8 bits on the 16-bit screen", with([](auto& f) { Put16(f, 28, 8); }), kUnsupported},
+      {"4 bits", with([](auto& f) { Put16(f, 28, 4); }), kUnsupported},
+      {"1 bit", with([](auto& f) { Put16(f, 28, 1); }), kUnsupported},
+      {"15 bits", with([](auto& f) { Put16(f, 28, 15); }), kUnsupported},
+      {"48 bits", with([](auto& f) { Put16(f, 28, 48); }), kUnsupported},
   };
   const std::vector<uint8_t> filler = Plain(3, 3, 24, 0xFFFFFF);
   for (const Case& c : cases) {
-    ASSERT_NE(SpriteLoadMemory(3, filler.data(), filler.size()), nullptr);
-    EXPECT_EQ(SpriteLoadMemory(3, c.bytes.data(), c.bytes.size()), nullptr) << c.what;
+    ASSERT_EQ(SpriteLoadMemory(3, filler.data(), filler.size()).error, LoadError::kNone);
+    EXPECT_EQ(SpriteLoadMemory(3, c.bytes.data(), c.bytes.size()).error, c.error) << c.what;
     EXPECT_EQ(SlotSurface(3), nullptr) << c.what;
     ScreenClear(0, 0, 8);
     SpriteDrawKeyed(3, 0, 0);
     EXPECT_EQ(Back(), std::vector<uint16_t>(48, kBackground)) << c.what;
   }
-  EXPECT_EQ(SpriteLoadMemory(3, nullptr, 0), nullptr);
+  EXPECT_EQ(SpriteLoadMemory(3, nullptr, 0).error, LoadError::kEmpty);
+  EXPECT_EQ(SpriteLoadMemory(-1, good.data(), good.size()).error, LoadError::kNoSlot);
 }
 
 TEST_F(SpriteTest, ADepthThatDoesNotFitKeepsTheFilesSizesInTheEmptySlot) {
   const std::vector<uint8_t> f = Plain(5, 7, 8, 1);
-  EXPECT_EQ(SpriteLoadMemory(4, f.data(), f.size(), SPRITE_MODE_SYSTEM), nullptr);
+  EXPECT_EQ(SpriteLoadMemory(4, f.data(), f.size(), SPRITE_MODE_SYSTEM).error, LoadError::kUnsupportedFormat);
   EXPECT_EQ(SlotSurface(4), nullptr);
   EXPECT_EQ(SpriteWidth(4), 5);
   EXPECT_EQ(SpriteHeight(4), 7);
   EXPECT_EQ(SpriteDepth(4), 8);
-  EXPECT_EQ(sprites::Entry(4)->mode, SPRITE_MODE_SYSTEM);
 }
 
 TEST_F(SpriteTest, MemoryBlocksHoldEightBitIndicesAndAreNeverDrawn) {
   const std::vector<uint8_t> f = Make(3, 2, 8, {1, 2, 3, 4, 5, 6}, 0xEE);
-  Surface* s = SpriteLoadMemory(5, f.data(), f.size(), SPRITE_MODE_BUFFER);
+  ASSERT_EQ(SpriteLoadMemory(5, f.data(), f.size(), SPRITE_MODE_BUFFER).error, LoadError::kNone);
+  const Surface* s = SlotSurface(5);
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->isBlock);
   EXPECT_EQ(s->block, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
@@ -199,10 +257,10 @@ TEST_F(SpriteTest, MemoryBlocksHoldEightBitIndicesAndAreNeverDrawn) {
   EXPECT_EQ(TargetSelect(5), before);
   // A block holds one byte per pixel: only 8-bit (or depth 0) images qualify.
   const std::vector<uint8_t> rgb = Plain(2, 2, 24, 0);
-  EXPECT_EQ(SpriteLoadMemory(5, rgb.data(), rgb.size(), SPRITE_MODE_BUFFER), nullptr);
+  EXPECT_EQ(SpriteLoadMemory(5, rgb.data(), rgb.size(), SPRITE_MODE_BUFFER).error, LoadError::kUnsupportedFormat);
   std::vector<uint8_t> zero = Make(5, 1, 8, {9, 8, 7, 6, 5});
   Put16(zero, 28, 0);
-  ASSERT_NE(SpriteLoadMemory(5, zero.data(), zero.size(), SPRITE_MODE_BUFFER), nullptr);
+  ASSERT_EQ(SpriteLoadMemory(5, zero.data(), zero.size(), SPRITE_MODE_BUFFER).error, LoadError::kNone);
   EXPECT_EQ(SlotSurface(5)->block, (std::vector<uint8_t>{9, 8, 7, 6, 5}));
 }
 
@@ -210,16 +268,16 @@ TEST_F(SpriteTest, SpritesNeedAnOpenScreenButBlocksDoNot) {
   test_support::FreshPlatform();
   ASSERT_EQ(ScreenInit(), 1);
   const std::vector<uint8_t> rgb = Plain(2, 2, 24, 0xFFFFFF);
-  EXPECT_EQ(SpriteLoadMemory(0, rgb.data(), rgb.size()), nullptr);
+  EXPECT_EQ(SpriteLoadMemory(0, rgb.data(), rgb.size()).error, LoadError::kNoScreen);
   EXPECT_EQ(SpriteCreate(0, 2, 2), nullptr);
   const std::vector<uint8_t> indexed = Plain(2, 2, 8, 3);
-  EXPECT_NE(SpriteLoadMemory(0, indexed.data(), indexed.size(), SPRITE_MODE_BUFFER), nullptr);
+  EXPECT_EQ(SpriteLoadMemory(0, indexed.data(), indexed.size(), SPRITE_MODE_BUFFER).error, LoadError::kNone);
 }
 
 TEST_F(SpriteTest, ColourKeyIsAnExactMatchOfTheConvertedPixel) {
   // (R, G, B): magenta, black, red 247 (not the key), and (250, 3, 252), which converts to the key.
   const std::vector<uint8_t> f = Make(4, 1, 24, {0xFF00FF, 0x000000, 0xF700FF, 0xFA03FC});
-  ASSERT_NE(SpriteLoadMemory(1, f.data(), f.size()), nullptr);
+  ASSERT_EQ(SpriteLoadMemory(1, f.data(), f.size()).error, LoadError::kNone);
   // Loaded sprites carry the default key, black.
   SpriteDrawKeyed(1, 0, 0);
   EXPECT_EQ(At(0, 0), 0xF81F);
@@ -239,18 +297,25 @@ TEST_F(SpriteTest, ColourKeyIsAnExactMatchOfTheConvertedPixel) {
 }
 
 TEST_F(SpriteTest, NegativeSlotSetsTheKeyOfLaterLoadsOnly) {
-  const std::vector<uint8_t> f = Plain(1, 1, 24, 0);
-  ASSERT_NE(SpriteLoadMemory(1, f.data(), f.size()), nullptr);
+  // Black and magenta pixels: the key in force when a sprite is made decides which of them are skipped.
+  const std::vector<uint8_t> f = Make(2, 1, 24, {0x000000, 0xFF00FF});
+  ASSERT_EQ(SpriteLoadMemory(1, f.data(), f.size()).error, LoadError::kNone);
   SpriteSetColorKey(-1, 255, 0, 255);
-  ASSERT_NE(SpriteLoadMemory(2, f.data(), f.size()), nullptr);
-  ASSERT_NE(SpriteCreate(3, 1, 1), nullptr);
-  EXPECT_EQ(SlotSurface(1)->colorKey, 0x0000);
-  EXPECT_EQ(SlotSurface(2)->colorKey, 0xF81F);
-  EXPECT_EQ(SlotSurface(3)->colorKey, 0xF81F);
-  EXPECT_EQ(sprites::DefaultColorKey(), 0xF81Fu);
-  // ScreenInit starts again from black.
+  ASSERT_EQ(SpriteLoadMemory(2, f.data(), f.size()).error, LoadError::kNone);
+  ASSERT_NE(SpriteCreate(3, 1, 1), nullptr);  // black
+  SpriteDrawKeyed(1, 0, 0);
+  SpriteDrawKeyed(2, 0, 1);
+  SpriteDrawKeyed(3, 0, 2);
+  using Row = std::vector<uint16_t>;
+  EXPECT_EQ(RowStart(0, 2), (Row{kBackground, 0xF81F}));
+  EXPECT_EQ(RowStart(1, 2), (Row{0x0000, kBackground}));
+  EXPECT_EQ(RowStart(2, 2), (Row{0x0000, kBackground}));
+  // ScreenInit starts again from black (and with an empty table).
   ASSERT_EQ(ScreenInit(), 1);
-  EXPECT_EQ(sprites::DefaultColorKey(), 0u);
+  ASSERT_EQ(SpriteLoadMemory(1, f.data(), f.size()).error, LoadError::kNone);
+  ScreenClear(0, 0, 8);
+  SpriteDrawKeyed(1, 0, 0);
+  EXPECT_EQ(RowStart(0, 2), (Row{kBackground, 0xF81F}));
 }
 
 TEST_F(SpriteTest, RejectAndClipRules) {
@@ -296,9 +361,9 @@ TEST_F(SpriteTest, ASpriteWiderThanTheTargetIsCutOnBothSides) {
 TEST_F(SpriteTest, TableGrowsByFiftyBeyondTheSlotFilled) {
   EXPECT_EQ(sprites::Count(), 50);
   const std::vector<uint8_t> f = Plain(1, 1, 24, 0xFFFFFF);
-  ASSERT_NE(SpriteLoadMemory(60, f.data(), f.size()), nullptr);
+  ASSERT_EQ(SpriteLoadMemory(60, f.data(), f.size()).error, LoadError::kNone);
   EXPECT_EQ(sprites::Count(), 110);
-  ASSERT_NE(SpriteLoadMemory(109, f.data(), f.size()), nullptr);
+  ASSERT_EQ(SpriteLoadMemory(109, f.data(), f.size()).error, LoadError::kNone);
   EXPECT_EQ(sprites::Count(), 110);
   ASSERT_NE(SpriteCreate(110, 1, 1), nullptr);
   EXPECT_EQ(sprites::Count(), 160);
@@ -317,7 +382,8 @@ TEST_F(SpriteTest, TableGrowsByFiftyBeyondTheSlotFilled) {
   EXPECT_EQ(SpriteHeight(-1), 0);
   EXPECT_EQ(SpriteDepth(500), 0);
   EXPECT_EQ(SpriteDrawContext(500), nullptr);
-  EXPECT_EQ(SpriteLoadMemory(-1, f.data(), f.size()), nullptr);
+  EXPECT_EQ(SpriteLoadMemory(-1, f.data(), f.size()).error, LoadError::kNoSlot);
+  EXPECT_EQ(SpriteLoadMemory(INT_MAX, f.data(), f.size()).error, LoadError::kNoSlot);
   EXPECT_EQ(SpriteCreate(-5, 1, 1), nullptr);
   EXPECT_EQ(SpriteCreate(INT_MAX, 1, 1), nullptr);
   SpriteTableGrow(INT_MAX);
@@ -326,13 +392,12 @@ TEST_F(SpriteTest, TableGrowsByFiftyBeyondTheSlotFilled) {
 
 TEST_F(SpriteTest, ScreenCloseEmptiesEverySlotAndKeepsTheTable) {
   const std::vector<uint8_t> f = Plain(1, 1, 24, 0xFFFFFF);
-  ASSERT_NE(SpriteLoadMemory(70, f.data(), f.size()), nullptr);
-  ASSERT_NE(SpriteLoadMemory(0, f.data(), f.size()), nullptr);
+  ASSERT_EQ(SpriteLoadMemory(70, f.data(), f.size()).error, LoadError::kNone);
+  ASSERT_EQ(SpriteLoadMemory(0, f.data(), f.size()).error, LoadError::kNone);
   ScreenClose();
   EXPECT_EQ(sprites::Count(), 120);
   EXPECT_EQ(SlotSurface(70), nullptr);
   EXPECT_EQ(SlotSurface(0), nullptr);
-  EXPECT_FALSE(sprites::Entry(0)->fileName.has_value());
   SpriteDrawKeyed(0, 0, 0);
   ScreenClear(1, 2, 3);
 }
@@ -342,7 +407,6 @@ TEST_F(SpriteTest, TargetSelectRedirectsBlitsAndClears) {
   ASSERT_NE(SpriteCreate(7, 4, 4), nullptr);
   Surface* canvas = SlotSurface(7);
   EXPECT_EQ(TargetSelect(7), canvas);
-  EXPECT_EQ(screen::State().targetWidth, 4);
   ScreenClear(255, 0, 255);
   EXPECT_EQ(canvas->pixels, std::vector<uint16_t>(16, 0xF81F));
   SpriteDrawKeyed(1, 2, -1);  // clipped to the 4 x 4 canvas
@@ -354,8 +418,7 @@ TEST_F(SpriteTest, TargetSelectRedirectsBlitsAndClears) {
   // An empty slot leaves the target as it is; freeing the target's sprite falls back to the screen.
   EXPECT_EQ(TargetSelect(8), canvas);
   SpriteFree(7);
-  EXPECT_EQ(screen::State().target, &screen::State().backBuffer);
-  EXPECT_EQ(screen::State().targetWidth, 8);
+  EXPECT_EQ(TargetSelect(-2), &BackBuffer());
   ScreenClear(0, 0, 0);
   EXPECT_EQ(Back(), std::vector<uint16_t>(48, 0));
   // A sprite drawn onto itself reads the original pixels.
@@ -373,13 +436,20 @@ TEST_F(SpriteTest, GrabCopyAndCreate) {
   ASSERT_NE(grab, nullptr);
   EXPECT_EQ(grab->pixels, (std::vector<uint16_t>{0x146, 0x147, 0, 0x156, 0x157, 0, 0, 0, 0}));
   EXPECT_EQ(SpriteDepth(9), 0);
-  EXPECT_FALSE(sprites::Entry(9)->fileName.has_value());
 
+  SlotSurface(1)->pixels[0] = 0xFFFF;
   SpriteSetColorKey(1, 255, 255, 255);
   Surface* copy = SpriteCopy(1, 10);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->pixels, SlotSurface(1)->pixels);
-  EXPECT_EQ(copy->colorKey, 0);  // the default key, not the source's
+  // The copy has the default key, not the source's: its white corner shows, the source's does not.
+  SpriteDrawKeyed(10, 0, 0);
+  EXPECT_EQ(At(0, 0), 0xFFFF);
+  SpriteDrawKeyed(1, 0, 0);
+  EXPECT_EQ(At(0, 0), 0xFFFF);
+  ScreenClear(0, 0, 8);
+  SpriteDrawKeyed(1, 0, 0);
+  EXPECT_EQ(At(0, 0), kBackground);
   EXPECT_EQ(SpriteWidth(10), 8);
   EXPECT_EQ(SpriteDepth(10), 16);
   EXPECT_EQ(SpriteCopy(1, 10, SPRITE_MODE_BUFFER), nullptr);

@@ -116,7 +116,8 @@ class X11GameTest : public ::testing::Test {
     ASSERT_TRUE(x_.Start(w, h, 24));
     mapping_ = Mapping::For(w, h);
     audioPath_ = dir_ + "audio.raw";
-    ASSERT_TRUE(game_.Start(dir_ + "kolorundell", dir_,
+    // Started from the root folder by a relative path, as from a shell there: its files are found all the same.
+    ASSERT_TRUE(game_.Start(dir_.substr(1) + "kolorundell", "/",
                             {"DISPLAY=" + x_.Display(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audioPath_,
                              "SDL_VIDEODRIVER="},
                             dir_ + "stderr.txt"));

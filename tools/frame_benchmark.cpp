@@ -17,6 +17,7 @@
 
 #include "game/game_state.h"
 #include "game/texts.h"
+#include "media/game_files.h"
 #include "media/interface.h"
 #include "media/platform/headless/headless_platform.h"
 #include "media/platform/platform.h"
@@ -25,14 +26,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string BinaryFolder() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "./";
-  const std::string s(path, size_t(n));
-  return s.substr(0, s.rfind('/') + 1);
-}
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -99,7 +92,7 @@ std::vector<uint16_t> BenchmarkComposition() {
     std::printf("(a) composition: the headless screen did not open\n");
     return {};
   }
-  const std::string img = BinaryFolder() + "IMG/";
+  const std::string img = game_files::ExecutableFolder() + "IMG/";
   const char* files[6] = {"banner.bmp", "blau.bmp", "braun.bmp", "gelb.bmp", "rot.bmp", "vorlage1.bmp"};
   int loaded = 0;
   for (int n = 0; n <= 5; ++n) {
@@ -108,7 +101,7 @@ std::vector<uint16_t> BenchmarkComposition() {
     } else {
       // Same sizes as the game's images, filled with a colour that is not the key.
       const int w = n == 0 ? 470 : n == 5 ? 80 : 50, h = n == 0 ? 80 : 50;
-      SpriteCreate(n, w, h);
+      if (!SpriteCreate(n, w, h)) std::printf("(a) sprite %d could not be made\n", n);
     }
     SpriteSetColorKey(n, 255, 0, 255);
   }
@@ -217,7 +210,7 @@ void BenchmarkPresent(const std::vector<uint16_t>& frame, const std::string& scr
 // ---- (c) The CPU share of the real game, idle on its playing screen ----
 
 void BenchmarkIdleGame() {
-  const std::string dir = BinaryFolder();
+  const std::string dir = game_files::ExecutableFolder();
   const std::string game = dir + "kolorundell";
   if (!Exists(game)) {
     std::printf("(c) idle game: %s not built\n", game.c_str());
@@ -230,7 +223,6 @@ void BenchmarkIdleGame() {
   }
   const pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
     setenv("DISPLAY", x.Display().c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
     // A machine without a sound card still gets a device, so the game starts.

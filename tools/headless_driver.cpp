@@ -1,5 +1,5 @@
 // The game on the headless platform: virtual time, scripted keys, frame shots and an event log.
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/game.h"
-#include "media/files.h"
+#include "media/game_files.h"
 #include "media/platform/headless/headless_platform.h"
 
 namespace {
@@ -32,19 +32,11 @@ bool ParseUint(const std::string& s, uint32_t* out) {
   return true;
 }
 
-std::string BinaryFolder() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "./";
-  std::string s(path, size_t(n));
-  return s.substr(0, s.rfind('/') + 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   static platform::HeadlessPlatform headless;
-  std::string dir = BinaryFolder();
+  std::string dir = game_files::ExecutableFolder();
   bool haveUntil = false;
   uint32_t until = 0;
 
@@ -87,9 +79,9 @@ int main(int argc, char** argv) {
   }
 
   if (dir.empty()) dir = "./";
-  if (dir.back() != '/') dir += '/';
-  if (chdir(dir.c_str()) != 0) Usage(("cannot enter " + dir).c_str());
-  files::SetProgramFolder(dir);
+  struct stat folder;
+  if (stat(dir.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) Usage(("no folder " + dir).c_str());
+  game_files::SetProgramFolder(dir);
   platform::Install(&headless);
 
   static Game game;

@@ -1,7 +1,10 @@
-// The installed platform.
+// The installed platform, and the file steps both platforms share.
 #include "media/platform/platform.h"
 
+#include <unistd.h>
+
 #include <cassert>
+#include <cstdio>
 
 namespace platform {
 namespace {
@@ -14,5 +17,11 @@ Platform& Get() {
 }
 
 void Install(Platform* p) { installed = p; }
+
+bool Platform::FileSync(int fd) { return fsync(fd) == 0; }
+
+bool Platform::FileClose(int fd) { return close(fd) == 0; }
+
+bool Platform::FileRename(const char* from, const char* to) { return std::rename(from, to) == 0; }
 
 }  // namespace platform

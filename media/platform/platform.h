@@ -65,6 +65,13 @@ class Platform {
   // Shows a modal box with one OK button; returns false if no box could be shown.
   virtual bool Message(const char* captionUtf8, const char* textUtf8) = 0;
   [[noreturn]] virtual void Exit(int code) = 0;
+
+  // ---- Files: the steps that make a written file last, each true on success ----
+  // Both platforms use the system's own; a test platform can make one fail.
+  virtual bool FileSync(int fd);
+  // Closes fd; it is gone afterwards even when this reports a failure.
+  virtual bool FileClose(int fd);
+  virtual bool FileRename(const char* from, const char* to);
 };
 
 // The platform in use. The program installs one before calling any runtime operation.

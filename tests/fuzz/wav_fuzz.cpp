@@ -47,12 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const std::vector<uint8_t> known = KnownSound();
-  SoundBuffer* before = SoundLoadImage(1, known.data(), known.size());
-  Check(before != nullptr);
-  SoundBuffer* loaded = SoundLoadImage(1, data, size);
+  Check(static_cast<bool>(SoundLoadImage(1, known.data(), known.size())));
+  platform::PlatformSound* before = sound::Slot(1);
+  const LoadResult loaded = SoundLoadImage(1, data, size);
   // The headless platform takes every format the parser lets through.
-  Check((loaded != nullptr) == (error == wav::Error::kNone));
-  Check(sound::Slot(1) == (loaded ? loaded : before));
+  Check(static_cast<bool>(loaded) == (error == wav::Error::kNone));
+  Check(loaded ? sound::Slot(1) != before : sound::Slot(1) == before);
   SoundFree(1);
   return 0;
 }

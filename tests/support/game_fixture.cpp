@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "media/files.h"
+#include "media/game_files.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/test_runtime.h"
 
@@ -15,11 +15,8 @@ HeadlessPlatform& StartFresh(Game& game, uint32_t seed, std::string* programDir)
   auto& p = FreshPlatform();
   p.SetSeed(seed);
   const std::string dir = FreshProgramDir();
-  files::SetProgramFolder(dir);
-  // Images and sounds load from the current folder.
-  std::filesystem::current_path(dir);
+  game_files::SetProgramFolder(dir);
   game.StartUp();
-  std::filesystem::current_path(BinaryDir());
   if (programDir) *programDir = dir;
   return p;
 }
@@ -30,7 +27,6 @@ void StartedGameTest::SetUp() {
   ASSERT_EQ(game_.state.level, 1);
 }
 
-void StartedGameTest::TearDown() { std::filesystem::current_path(BinaryDir()); }
 
 void StartedGameTest::Hold(int code) {
   platform_->AddInputEvent({platform_->Now(), HeadlessPlatform::InputEvent::kDown, code});

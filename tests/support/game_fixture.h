@@ -19,7 +19,6 @@ class StartedGameTest : public ::testing::Test {
   // The random seed of the run; a fixture may choose its own.
   virtual uint32_t Seed() const { return 7; }
   void SetUp() override;
-  void TearDown() override;
 
   void Hold(int code);
   void Release(int code);

@@ -67,6 +67,7 @@ HeadlessResult RunHeadless(const HeadlessRun& run) {
   if (run.untilMs >= 0) cmd += " --until " + std::to_string(run.untilMs);
   for (const auto& [ms, file] : run.shots) cmd += " --shot " + Quote(std::to_string(ms) + ":" + file);
   cmd += " 2>" + Quote(errPath);
+  if (!run.startFolder.empty()) cmd = "cd " + Quote(run.startFolder) + " && " + cmd;
 
   const int status = std::system(cmd.c_str());
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -22,6 +22,7 @@ struct HeadlessRun {
   std::string keys;  // the key script's text
   int64_t untilMs = -1;
   std::vector<std::pair<uint32_t, std::string>> shots;  // (ms, file)
+  std::string startFolder;  // the current folder the driver starts in; empty: the test's own
 };
 
 struct HeadlessResult {

@@ -5,11 +5,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "media/files.h"
-#include "media/interface.h"
-#include "media/keyboard.h"
-#include "media/sound.h"
-#include "media/screen_state.h"
+#include "media/runtime.h"
+
+void PrintTo(LoadError error, std::ostream* out) { *out << '"' << LoadErrorText(error) << '"'; }
 
 namespace test_support {
 namespace {
@@ -33,10 +31,7 @@ platform::HeadlessPlatform& FreshPlatform() {
   current = std::make_unique<platform::HeadlessPlatform>();
   current->SetExitHandler([](int code) { throw ProgramEnded{code}; });
   platform::Install(current.get());
-  files::Reset();
-  screen::Reset();
-  keyboard::Reset();
-  sound::Reset();
+  runtime::Reset();
   return *current;
 }
 
@@ -51,6 +46,13 @@ std::string TempDir() {
   std::string dir = made ? std::string(made) + "/" : std::string("/tmp/");
   if (made) tempDirs.dirs.push_back(dir);
   return dir;
+}
+
+void InCurrentFolder(const std::string& dir, const std::function<void()>& body) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  body();
+  std::filesystem::current_path(before);
 }
 
 }  // namespace test_support

@@ -196,6 +196,14 @@ void HeadlessPlatform::Exit(int code) {
   std::exit(code);
 }
 
+bool HeadlessPlatform::FileSync(int fd) { return Platform::FileSync(fd) && !Fails("fsync"); }
+
+bool HeadlessPlatform::FileClose(int fd) { return Platform::FileClose(fd) && !Fails("close"); }
+
+bool HeadlessPlatform::FileRename(const char* from, const char* to) {
+  return !Fails("rename") && Platform::FileRename(from, to);
+}
+
 void HeadlessPlatform::Stop() {
   WriteShotsBefore(UINT32_MAX);
   Log("stop");

@@ -37,7 +37,8 @@ class HeadlessPlatform : public Platform {
   void SetSeed(uint32_t seed) { seed_ = seed; }
   // Whether presented frames are kept for VisibleFrame and shots; a long soak needs only their count.
   void SetKeepFrames(bool keep) { keepFrames_ = keep; }
-  // Makes the named start-up step fail: "video", "screen", "keyboard" or "audio".
+  // Makes the named step fail: at start-up "video", "screen", "keyboard" or "audio"; in a save "fsync" or
+  // "close" (done, then reported as failed) or "rename" (not done).
   void FailStep(const std::string& step) { failures_.push_back(step); }
   // Called instead of ending the process (tests); must not return.
   void SetExitHandler(std::function<void(int)> handler) { exitHandler_ = std::move(handler); }
@@ -78,6 +79,9 @@ class HeadlessPlatform : public Platform {
   void Sleep(uint32_t ms) override { now_ += ms; }
   bool Message(const char* captionUtf8, const char* textUtf8) override;
   [[noreturn]] void Exit(int code) override;
+  bool FileSync(int fd) override;
+  bool FileClose(int fd) override;
+  bool FileRename(const char* from, const char* to) override;
 
  private:
   void Log(const std::string& line);

@@ -1,9 +1,10 @@
-// Runtime-internal access to the screen's state (sprites, drawing and tests read it).
+// The screen's state: the back buffer every frame is composed in, the drawing target, the window's activity.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "media/interface.h"
 #include "media/surface.h"
 
 namespace screen {
@@ -15,23 +16,13 @@ struct ScreenState {
   // has no pixels, so anything aimed at it finds nothing to write.
   Surface backBuffer;
   Surface* target = nullptr;  // where sprites are blitted and ScreenClear fills
-  int32_t targetWidth = 0;
-  int32_t targetHeight = 0;
-  int32_t screenWidth = 0;
-  int32_t screenHeight = 0;
   int32_t screenDepth = 0;
-  int32_t refreshRate = 0;
   bool windowCreated = false;
   bool windowActive = false;
   std::unique_ptr<Surface> bufferSurface;  // ScreenBufferBegin's drawing buffer
   bool bufferInUse = false;
+  DrawContext backBufferContext;  // what ScreenDrawContext hands out
 };
-
-ScreenState& State();
-
-// Back to the state at program start: every sprite freed, the table gone, any drawing ended.
-// Touches no platform, so it is safe after the platform has been replaced.
-void Reset();
 
 // The surface that stops existing is no longer a target: the back buffer becomes the target again.
 void ForgetTarget(const Surface* surface);

@@ -1,30 +1,34 @@
-// Runtime-internal access to the sprite table (the screen module and tests).
+// The sprite table: numbered slots of images in the screen's pixel format, and the key new sprites get.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <string>
+#include <vector>
 
+#include "media/interface.h"
 #include "media/surface.h"
 
 namespace sprites {
 
 struct SpriteEntry {
   std::unique_ptr<Surface> surface;  // null while the slot is empty
+  // Kept when a load fails after reading the header, as SpriteWidth and friends report them then.
   int16_t width = 0;
   int16_t height = 0;
   int16_t depth = 0;  // the source's bits per pixel; -2 marks a memory block
   int16_t mode = 0;
-  std::optional<std::string> fileName;  // where a reload would read from; none for made sprites
-  int16_t surfaceWidth = 0;
-  int16_t surfaceHeight = 0;
-  int16_t originX = 0;
-  int16_t originY = 0;
+};
+
+struct SpriteTable {
+  std::vector<SpriteEntry> entries;
+  uint32_t defaultColorKey = 0;    // the key every sprite gets when it is loaded or made
+  Surface* heldContext = nullptr;  // the sprite whose drawing context is out
+  DrawContext context;             // what SpriteDrawContext hands out
 };
 
 constexpr int32_t kTableStep = 50;
 
+// Number of slots in the table.
 int32_t Count();
 // Slot n, or null if n names no existing slot.
 SpriteEntry* Entry(int32_t n);
@@ -32,8 +36,5 @@ SpriteEntry* Entry(int32_t n);
 void CreateTable();
 // Empties every slot; the table keeps its size.
 void FreeAll();
-// Drops the table and puts the default key back to 0.
-void Reset();
-uint32_t DefaultColorKey();
 
 }  // namespace sprites

@@ -1,0 +1,55 @@
+// The drawing state: the surface a drawing writes to, its colours and cursor, and the rendered texts.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "media/platform/font/font.h"
+#include "media/surface.h"
+
+namespace drawing {
+
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+// A rendered text, with its pixels in the colours it was last drawn in: a frame draws its texts again
+// in the same colours, so most draws are a copy of rows.
+struct RenderedText {
+  font::Mask mask;
+  std::vector<uint16_t> pixels;
+  uint32_t back = 0, front = 0;
+};
+
+// Looked up by the text as drawn, so a frame's texts are found without building strings.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+struct DrawingState {
+  // A drawing is begun; `surface` is where it writes, null once that surface went away.
+  bool begun = false;
+  Surface* surface = nullptr;
+  int32_t kind = 0;
+  void (*release)() = nullptr;
+  uint32_t ticket = 0;  // the surface's context ticket when the drawing began (kind 7)
+  uint32_t penColour = kBlack;
+  uint32_t textColour = kBlack;
+  uint32_t backColour = kWhite;
+  int64_t cursorX = 0;
+  int64_t cursorY = 0;
+  std::unordered_map<std::string, RenderedText, TextHash, std::equal_to<>> textCache;
+  // The 256 shades between the last back and text colours: a frame draws most of its texts in one pair.
+  uint16_t shade[256] = {};
+  uint32_t shadeBack = 0, shadeText = 0;
+  bool shadeMade = false;
+};
+
+// A surface is going away: a drawing begun on it stops writing to it.
+void ForgetSurface(const Surface* surface);
+
+}  // namespace drawing

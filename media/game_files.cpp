@@ -1,0 +1,111 @@
+// The program folder, the one path rule for the game's files, and the reader that takes a file in whole.
+#include "media/game_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <new>
+
+#include "media/runtime.h"
+
+namespace game_files {
+
+std::string ExecutableFolder() {
+  char path[PATH_MAX + 1];
+  const ssize_t n = readlink("/proc/self/exe", path, PATH_MAX);
+  if (n <= 0) return "./";
+  const std::string s(path, size_t(n));
+  const size_t slash = s.rfind('/');
+  return slash == std::string::npos ? std::string("./") : s.substr(0, slash + 1);
+}
+
+void SetProgramFolder(const std::string& folder) {
+  std::string& f = runtime::Get().folder.programFolder;
+  f = folder.empty() ? "./" : folder;
+  if (f.back() != '/') f += '/';
+}
+
+std::string ResolveGamePath(std::string_view name) {
+  if (!name.empty() && name.front() == '/') return std::string(name);
+  return ProgramFolder() + std::string(name);
+}
+
+int OpenForReading(std::string_view name, LoadError* error) {
+  const std::string path = ResolveGamePath(name);
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *error = errno == ENOENT || errno == ENOTDIR ? LoadError::kNotFound : LoadError::kUnreadable;
+    return -1;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    *error = LoadError::kNotRegularFile;
+    close(fd);
+    return -1;
+  }
+  *error = LoadError::kNone;
+  return fd;
+}
+
+LoadError ReadWhole(std::string_view name, size_t limit, std::string* bytes) {
+  bytes->clear();
+  LoadError error = LoadError::kNone;
+  const int fd = OpenForReading(name, &error);
+  if (fd < 0) return error;
+  // Read to the end rather than trusting the size asked for beforehand. One byte past the limit tells a
+  // file of exactly `limit` bytes from a longer one.
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = LoadError::kUnreadable;
+    if (n <= 0) break;
+    if (size_t(n) > limit - bytes->size()) {
+      error = LoadError::kTooLarge;
+      break;
+    }
+    try {
+      bytes->append(buffer, size_t(n));
+    } catch (const std::bad_alloc&) {
+      error = LoadError::kNoMemory;
+      break;
+    }
+  }
+  close(fd);
+  if (error != LoadError::kNone) bytes->clear();
+  return error;
+}
+
+}  // namespace game_files
+
+const std::string& ProgramFolder() {
+  std::string& folder = runtime::Get().folder.programFolder;
+  if (folder.empty()) game_files::SetProgramFolder(game_files::ExecutableFolder());
+  return folder;
+}
+
+LoadResult FileReadAll(const char* name, size_t limit, std::string* bytes) {
+  return {game_files::ReadWhole(name ? name : "", limit, bytes)};
+}
+
+const char* LoadErrorText(LoadError error) {
+  switch (error) {
+    case LoadError::kNone: return "loaded";
+    case LoadError::kNotFound: return "file not found";
+    case LoadError::kNotRegularFile: return "not a regular file";
+    case LoadError::kUnreadable: return "unreadable";
+    case LoadError::kEmpty: return "empty";
+    case LoadError::kTooLarge: return "too large";
+    case LoadError::kTruncated: return "truncated";
+    case LoadError::kNotBmp: return "not a BMP file";
+    case LoadError::kNotWave: return "not a WAVE file";
+    case LoadError::kUnsupportedFormat: return "unsupported format";
+    case LoadError::kNoScreen: return "no 16-bit screen to convert it to";
+    case LoadError::kNoSlot: return "no such slot";
+    case LoadError::kNoMemory: return "out of memory";
+  }
+  return "unknown error";
+}

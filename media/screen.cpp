@@ -115,6 +115,7 @@ void ScreenClear(int32_t r, int32_t g, int32_t b) {
 }
 
 Surface* ScreenFlip() {
+  HonourCloseRequest();
   ScreenDrawContextRelease();
   TargetSelect(-1);
   platform::Platform& p = platform::Get();

@@ -37,6 +37,7 @@ platform::HeadlessPlatform& FreshPlatform() {
   screen::Reset();
   keyboard::Reset();
   sound::Reset();
+  OnCloseRequest(nullptr);
   return *current;
 }
 

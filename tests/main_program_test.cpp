@@ -281,6 +281,24 @@ TEST(HeadlessDriverTest, RejectsMalformedKeyScripts) {
   }
 }
 
+TEST(HeadlessLogTest, LinesReadBackAsTheEventsTheyRecord) {
+  const HeadlessEvent kEvents[] = {
+      {16, EventKind::kFlip, "1"},
+      {4294967295u, EventKind::kSound, "-1"},
+      {40, EventKind::kMessage, "\"Error\" \"Es konnte kein Bildschirm aufgebaut werden\""},
+      {7, EventKind::kEnd, "0"},
+      {900, EventKind::kStop, ""}};
+  const char* kLines[] = {"16 flip 1", "4294967295 sound -1",
+                          "40 message \"Error\" \"Es konnte kein Bildschirm aufgebaut werden\"", "7 end 0", "900 stop"};
+  for (size_t i = 0; i < std::size(kEvents); ++i) {
+    EXPECT_EQ(platform::LogLine(kEvents[i]), kLines[i]);
+    EXPECT_EQ(platform::ParseLogLine(kLines[i]), kEvents[i]);
+  }
+  for (const char* notAnEvent :
+       {"", "16", "16 ", "flip 1", "x16 flip 1", "16 blink 1", "4294967296 flip 1", "-1 end 0"})
+    EXPECT_FALSE(platform::ParseLogLine(notAnEvent)) << notAnEvent;
+}
+
 TEST(HeadlessDriverTest, RelativePathsAreTakenFromTheFolderItStartsIn) {
   const std::string start = test_support::TempDir();
   fs::create_directories(start + "out");

@@ -1,4 +1,4 @@
-// Test support: the headless platform's events as values, and runs of the headless driver as a child process.
+// Test support: picking events out of a run, and the headless driver run in a shell with its log read back.
 #include "tests/support/headless_run.h"
 
 #include <gtest/gtest.h>

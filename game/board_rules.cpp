@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "media/key_codes.h"
+
 namespace board_rules {
 
 using std::size_t;
@@ -69,10 +71,10 @@ int32_t NextSelection(int32_t selected, int32_t key) {
       {0, 0, 0, 0}, {4, 2, 1, 5}, {5, 2, 1, 3}, {4, 2, 5, 3}, {4, 5, 1, 3}, {4, 2, 1, 3}};
   int column;
   switch (key) {
-    case 203: column = 0; break;
-    case 205: column = 1; break;
-    case 200: column = 2; break;
-    case 208: column = 3; break;
+    case DIK_LEFT: column = 0; break;
+    case DIK_RIGHT: column = 1; break;
+    case DIK_UP: column = 2; break;
+    case DIK_DOWN: column = 3; break;
     default: return selected;
   }
   if (selected < 1 || selected > 5) return selected;

@@ -15,7 +15,7 @@ void RotateRow(Board& board, int32_t w);
 void RotateCentre(Board& board);
 // Outer-wheel cells holding their wheel's colour, 0 to 16.
 int32_t CountSolvedCells(const Board& board);
-// The selection after an arrow key (203 Left, 205 Right, 200 Up, 208 Down); unknown selections stay.
+// The selection after an arrow key (DIK_LEFT, DIK_RIGHT, DIK_UP, DIK_DOWN); unknown selections stay.
 int32_t NextSelection(int32_t selected, int32_t key);
 
 }  // namespace board_rules

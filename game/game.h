@@ -13,6 +13,8 @@ class Game {
   // An on-screen notice (for a save or load that did not happen) and when it disappears.
   std::string noticeText;
   uint32_t noticeUntilMs = 0;
+  // S is being answered: a close request from the desktop waits for the save to end.
+  bool saveUnderWay = false;
 
   // ---- Main program ----
   // The whole program: start-up, the main loop and the end. Does not return.

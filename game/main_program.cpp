@@ -7,18 +7,9 @@
 #include "game/game.h"
 #include "game/texts.h"
 #include "media/interface.h"
+#include "media/key_codes.h"
 
 namespace {
-
-// DirectInput scan codes of the game's keys.
-constexpr int32_t DIK_ESCAPE = 1;
-constexpr int32_t DIK_S = 31;
-constexpr int32_t DIK_L = 38;
-constexpr int32_t DIK_SPACE = 57;
-constexpr int32_t DIK_UP = 200;
-constexpr int32_t DIK_LEFT = 203;
-constexpr int32_t DIK_RIGHT = 205;
-constexpr int32_t DIK_DOWN = 208;
 
 constexpr const char* kSpriteFiles[6] = {"IMG/banner.bmp", "IMG/blau.bmp", "IMG/braun.bmp",
                                          "IMG/gelb.bmp",   "IMG/rot.bmp",  "IMG/vorlage1.bmp"};
@@ -65,6 +56,12 @@ void Game::StartUp() {
   }
 
   state = board_rules::InitialState();
+  // Closing the window ends the game as Esc does, from wherever the runtime notices it. A save
+  // under way (at most 21 x 40 ms) is finished first: the position the player asked to keep is
+  // kept, and no half-written file is left behind.
+  OnCloseRequest([this] {
+    if (!saveUnderWay) End();
+  });
 }
 
 bool Game::Pass() {
@@ -94,7 +91,11 @@ bool Game::HandleKeys() {
       state.selectedWheel = board_rules::NextSelection(state.selectedWheel, key);
     }
   }
-  if (KeyDown(DIK_S)) SaveGame();
+  if (KeyDown(DIK_S)) {
+    saveUnderWay = true;
+    SaveGame();
+    saveUnderWay = false;
+  }
   if (KeyDown(DIK_L)) LoadGame();
   return !KeyDown(DIK_ESCAPE);
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -134,7 +135,15 @@ int32_t TextToInt(std::string_view text);
 void FileWriteLine(std::string_view text);
 std::string FileReadLine();
 void FileClose(int32_t f);
+// Blocks for `ms`; a close request from the desktop is answered at least every 100 ms meanwhile.
 void DelayMs(int32_t ms);
+// What the program does when the desktop asks it to close (the window's close button, Alt+F4). The
+// runtime calls `handler` from ScreenFlip and DelayMs once a close has been asked for; it may end the
+// program, or return to let the work under way go on, and is called again at the next flip or delay.
+// Without a handler a close request is ignored.
+void OnCloseRequest(std::function<void()> handler);
+// Calls the close handler if the desktop has asked to close.
+void HonourCloseRequest();
 // Milliseconds on the runtime's clock; the game uses it to time on-screen notices.
 uint32_t TimerMs();
 int32_t ShowMessage(const char* caption, const char* text, uint32_t flags);

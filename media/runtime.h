@@ -19,6 +19,7 @@ struct Runtime {
   files::FileTable files;            // files.cpp
   game_files::FolderState folder;    // game_files.cpp
   services::RandomState random;      // services.cpp
+  services::CloseState close;        // services.cpp
 };
 
 namespace runtime {

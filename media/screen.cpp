@@ -97,6 +97,7 @@ void ScreenClear(int32_t r, int32_t g, int32_t b) {
 
 Surface* ScreenFlip() {
   screen::ScreenState& state = State();
+  HonourCloseRequest();
   ScreenDrawContextRelease();
   TargetSelect(-1);
   platform::Platform& p = platform::Get();

@@ -1,7 +1,9 @@
 // Runtime services: random numbers, number/text conversion, delays, message boxes, the program end.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "media/interface.h"
 #include "media/platform/platform.h"
@@ -9,6 +11,9 @@
 #include "media/text_encoding.h"
 
 namespace {
+
+// Delays are slept in slices of at most this length, so that a close request is seen within one.
+constexpr int32_t kCloseCheckMs = 100;
 
 uint32_t Rotl(uint32_t v, int r) { return (v << r) | (v >> (32 - r)); }
 
@@ -65,7 +70,18 @@ int32_t TextToInt(std::string_view text) {
 }
 
 void DelayMs(int32_t ms) {
-  if (ms > 0) platform::Get().Sleep(uint32_t(ms));
+  // The slices add up to the delay exactly; without a close request nothing else differs.
+  for (int32_t left = ms; left > 0; left -= kCloseCheckMs) {
+    HonourCloseRequest();
+    platform::Get().Sleep(uint32_t(std::min(left, kCloseCheckMs)));
+  }
+}
+
+void OnCloseRequest(std::function<void()> handler) { runtime::Get().close.handler = std::move(handler); }
+
+void HonourCloseRequest() {
+  const std::function<void()>& handler = runtime::Get().close.handler;
+  if (handler && platform::Get().CloseRequested()) handler();
 }
 
 uint32_t TimerMs() { return platform::Get().Ticks(); }

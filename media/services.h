@@ -1,7 +1,8 @@
-// The state of the runtime services: the random generator's lagged Fibonacci register.
+// The state of the runtime services: the random generator's register and the game's close handler.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace services {
 
@@ -9,6 +10,11 @@ struct RandomState {
   uint32_t w[17][2] = {};
   int p1 = 0;
   int p2 = 10;
+};
+
+// What the game does when the desktop asks the program to close; nothing until the game says.
+struct CloseState {
+  std::function<void()> handler;
 };
 
 }  // namespace services

@@ -3,6 +3,7 @@
 
 #include "game/board_rules.h"
 #include "game/game.h"
+#include "media/key_codes.h"
 #include "tests/support/test_runtime.h"
 
 namespace {
@@ -97,16 +98,15 @@ TEST(BoardRulesTest, OuterTurnsKeepTheSolvedBoardSolved) {
 }
 
 TEST(SelectionTableTest, EveryRowAndKey) {
-  constexpr int32_t L = 203, R = 205, U = 200, D = 208;
   const struct {
     int32_t selected, left, right, up, down;
   } kRows[] = {{1, 4, 2, 1, 5}, {2, 5, 2, 1, 3}, {3, 4, 2, 5, 3}, {4, 4, 5, 1, 3}, {5, 4, 2, 1, 3},
                {0, 0, 0, 0, 0}, {6, 6, 6, 6, 6}, {-3, -3, -3, -3, -3}};
   for (const auto& r : kRows) {
-    EXPECT_EQ(board_rules::NextSelection(r.selected, L), r.left) << r.selected;
-    EXPECT_EQ(board_rules::NextSelection(r.selected, R), r.right) << r.selected;
-    EXPECT_EQ(board_rules::NextSelection(r.selected, U), r.up) << r.selected;
-    EXPECT_EQ(board_rules::NextSelection(r.selected, D), r.down) << r.selected;
+    EXPECT_EQ(board_rules::NextSelection(r.selected, DIK_LEFT), r.left) << r.selected;
+    EXPECT_EQ(board_rules::NextSelection(r.selected, DIK_RIGHT), r.right) << r.selected;
+    EXPECT_EQ(board_rules::NextSelection(r.selected, DIK_UP), r.up) << r.selected;
+    EXPECT_EQ(board_rules::NextSelection(r.selected, DIK_DOWN), r.down) << r.selected;
   }
 }
 
@@ -120,9 +120,8 @@ TEST(GameTurnsTest, TurnsPlayTheTurnSoundAndRecount) {
   g.state.selectedWheel = 5;
   g.TurnCentreWheel();
   EXPECT_EQ(g.state.solvedCount, 12);
-  int sounds = 0;
-  for (const auto& e : p.Events()) sounds += e == "0 sound 1";
-  EXPECT_EQ(sounds, 2);
+  const platform::HeadlessEvent turnSound{0, platform::HeadlessEvent::Kind::kSound, "1"};
+  EXPECT_EQ(p.Events(), std::vector<platform::HeadlessEvent>(2, turnSound));
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
-// Presentation pacing: absolute deadlines at the display's rate, and a fresh start after a long gap.
-#include "media/platform/sdl/frame_pacing.h"
+// Presentation pacing: absolute deadlines at the display's rate, and a fresh start after a long gap;
+// the headless platform's virtual clock paced by the same rule.
+#include "media/platform/frame_pacing.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
+
+#include "media/platform/headless/headless_platform.h"
+#include "tests/support/test_runtime.h"
 
 namespace {
 
@@ -52,6 +57,55 @@ TEST(FramePacer, ALateFrameKeepsTheRhythmAndALongGapStartsItAgain) {
   // A restart (a new screen) shows the next frame at once.
   pacer.Restart();
   EXPECT_EQ(pacer.Schedule(later + 3ms), later + 3ms);
+}
+
+// The headless display: a flip ready at t is shown at the later of t and its slot, and the clock
+// goes on from there.
+TEST(HeadlessClock, FlipsAreShownAtTheLaterOfTheirTimeAndTheirSlot) {
+  struct Step {
+    uint32_t composeMs;  // virtual time spent before the flip
+    uint32_t shownAt;
+  };
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+  } kCases[] = {
+      {"flips without a pause take one 16 ms slot each", {{0, 0}, {0, 16}, {0, 32}, {0, 48}}},
+      {"a frame ready inside its slot waits for it", {{0, 0}, {5, 16}, {5, 32}, {20, 52}}},
+      {"animation frames 20 ms apart are shown at once", {{0, 0}, {20, 20}, {20, 40}, {20, 60}, {20, 80}, {20, 100}}},
+      {"a frame late by up to 16 ms keeps the rhythm", {{0, 0}, {30, 30}, {0, 32}, {0, 48}}},
+      {"a frame late by more starts it again", {{0, 0}, {33, 33}, {0, 49}, {0, 65}}},
+      {"after a long pause the next frame is shown at once", {{0, 0}, {800, 800}, {0, 816}, {2000, 2816}}},
+  };
+  const uint16_t pixels[4] = {};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto& p = test_support::FreshPlatform();
+    ASSERT_TRUE(p.ScreenOpen(2, 2, ""));
+    for (const Step& s : c.steps) {
+      p.Sleep(s.composeMs);
+      p.Present(pixels, 2, 2);
+      EXPECT_EQ(p.Now(), s.shownAt);
+      ASSERT_FALSE(p.Events().empty());
+      EXPECT_EQ(p.Events().back().ms, s.shownAt);
+    }
+  }
+}
+
+TEST(HeadlessClock, ANewScreenShowsItsFirstFrameAtOnceAndAnInactiveFlipWaits16Ms) {
+  const uint16_t pixels[4] = {};
+  auto& p = test_support::FreshPlatform();
+  ASSERT_TRUE(p.ScreenOpen(2, 2, ""));
+  p.Present(pixels, 2, 2);
+  p.Sleep(3);
+  p.ScreenClose();
+  ASSERT_TRUE(p.ScreenOpen(2, 2, ""));
+  p.Present(pixels, 2, 2);
+  EXPECT_EQ(p.Now(), 3u) << "the slot booked on the old screen does not hold the new one's first frame";
+  p.Sleep(2);
+  p.WaitWhileInactive();
+  EXPECT_EQ(p.Now(), 21u);
+  EXPECT_EQ(p.FramesPresented(), 2u);
 }
 
 }  // namespace

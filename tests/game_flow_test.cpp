@@ -11,31 +11,16 @@
 #include "game/game.h"
 #include "game/scene_drawing.h"
 #include "media/interface.h"
+#include "media/key_codes.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/test_runtime.h"
 
 namespace {
 
+using platform::HeadlessEvent;
 using platform::HeadlessPlatform;
-
-constexpr int kSpace = 57, kRight = 205, kDown = 208;
-
-// An event of the platform's log, "MS KIND REST", taken apart.
-struct Event {
-  uint32_t ms;
-  std::string kind, rest;
-};
-
-Event Parse(const std::string& line) {
-  Event e{};
-  const size_t a = line.find(' ');
-  const size_t b = line.find(' ', a + 1);
-  e.ms = uint32_t(std::stoul(line.substr(0, a)));
-  e.kind = line.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
-  if (b != std::string::npos) e.rest = line.substr(b + 1);
-  return e;
-}
+using test_support::EventKind;
 
 // A board on which no wheel holds one colour, so every turn visibly moves tiles.
 Board MixedBoard() {
@@ -60,17 +45,6 @@ using test_support::StartFresh;
 class GameFlowTest : public test_support::StartedGameTest {
  protected:
   uint32_t Seed() const override { return 11; }
-  size_t Mark() const { return platform_->Events().size(); }
-  // Events logged since `mark`, optionally only those of one kind and rest.
-  std::vector<Event> Since(size_t mark, const std::string& kind = "", const std::string& rest = "") const {
-    std::vector<Event> out;
-    const auto& all = platform_->Events();
-    for (size_t i = mark; i < all.size(); ++i) {
-      Event e = Parse(all[i]);
-      if ((kind.empty() || e.kind == kind) && (rest.empty() || e.rest == rest)) out.push_back(e);
-    }
-    return out;
-  }
   // Puts the mixed board under the selection `wheel` and returns it.
   Board StartOnMixedBoard(int32_t wheel) {
     game_.state.board = MixedBoard();
@@ -95,16 +69,16 @@ TEST_F(GameFlowTest, OuterTurnRuns24FramesAndTurnsWithItsSoundAtTheEnd) {
   const Board before = StartOnMixedBoard(2);
   const size_t mark = Mark();
 
-  PassWith(kSpace);
+  PassWith(DIK_SPACE);
   std::vector<int32_t> steps{game_.state.turnStep};
   EXPECT_EQ(game_.state.wheelVisible[2], 0);
   while (game_.state.turnStep != 0 && steps.size() < 100) {
     EXPECT_EQ(game_.state.board, before) << "the cells move only at the end";
-    EXPECT_TRUE(Since(mark, "sound", "1").empty());
+    EXPECT_TRUE(Since(mark, EventKind::kSound, "1").empty());
     const size_t passMark = Mark();
     ASSERT_TRUE(game_.Pass());
     // The step's 20 ms come after the pass's one flip.
-    const auto flips = Since(passMark, "flip");
+    const auto flips = Since(passMark, EventKind::kFlip);
     ASSERT_EQ(flips.size(), 1u);
     EXPECT_EQ(platform_->Now() - flips[0].ms, 20u);
     steps.push_back(game_.state.turnStep);
@@ -114,10 +88,15 @@ TEST_F(GameFlowTest, OuterTurnRuns24FramesAndTurnsWithItsSoundAtTheEnd) {
   for (int32_t d = 3; d <= 47; d += 2) expected.push_back(d);
   expected.push_back(0);
   EXPECT_EQ(steps, expected);  // 24 steps: offsets 3 to 49, the last one ends the animation
-  EXPECT_EQ(Since(mark, "flip").size(), 24u);
-  EXPECT_EQ(Since(mark, "sound", "1").size(), 1u);
+  // Each pass's flip comes 20 ms after the one before, within a 16 ms slot of it, and is shown at
+  // once: the turn takes 24 x 20 ms, as on a real display.
+  const auto flips = Since(mark, EventKind::kFlip);
+  ASSERT_EQ(flips.size(), 24u);
+  for (size_t i = 1; i < flips.size(); ++i) EXPECT_EQ(flips[i].ms - flips[i - 1].ms, 20u) << i;
+  EXPECT_EQ(platform_->Now() - flips[0].ms, 480u);
+  EXPECT_EQ(Since(mark, EventKind::kSound, "1").size(), 1u);
   // The sound comes with the last step, after that pass's flip.
-  EXPECT_EQ(Parse(platform_->Events().back()).kind, "sound");
+  EXPECT_EQ(platform_->Events().back().kind, EventKind::kSound);
 
   const Board turned = RowTurned(before, 2);
   EXPECT_EQ(game_.state.board, turned);
@@ -126,29 +105,29 @@ TEST_F(GameFlowTest, OuterTurnRuns24FramesAndTurnsWithItsSoundAtTheEnd) {
   // The next pass presents the last moving frame and composes the turned board; nothing more happens.
   ASSERT_TRUE(game_.Pass());
   EXPECT_EQ(game_.state.board, turned);
-  EXPECT_EQ(Since(mark, "sound", "1").size(), 1u);
+  EXPECT_EQ(Since(mark, EventKind::kSound, "1").size(), 1u);
 }
 
 TEST_F(GameFlowTest, SpaceAgainDuringTheAnimationRestartsItAndGivesOneTurn) {
   const Board before = StartOnMixedBoard(1);
   const size_t mark = Mark();
 
-  PassWith(kSpace);
+  PassWith(DIK_SPACE);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(game_.Pass());
   EXPECT_EQ(game_.state.turnStep, 9);
-  PassWith(kSpace);  // the regular step draws 11, then Space starts again at 3
+  PassWith(DIK_SPACE);  // the regular step draws 11, then Space starts again at 3
   EXPECT_EQ(game_.state.turnStep, 3);
   EXPECT_EQ(RunOuterAnimationOut(), 23);
 
   EXPECT_EQ(game_.state.board, RowTurned(before, 1));
-  EXPECT_EQ(Since(mark, "sound", "1").size(), 1u);
+  EXPECT_EQ(Since(mark, EventKind::kSound, "1").size(), 1u);
 }
 
 TEST_F(GameFlowTest, SelectionMovedDuringTheAnimationTakesItAlong) {
   const Board before = StartOnMixedBoard(1);
 
-  PassWith(kSpace);
-  PassWith(kRight);  // step at 5 on wheel 1, then the selection moves to wheel 2
+  PassWith(DIK_SPACE);
+  PassWith(DIK_RIGHT);  // step at 5 on wheel 1, then the selection moves to wheel 2
   EXPECT_EQ(game_.state.selectedWheel, 2);
   EXPECT_EQ(game_.state.turnStep, 5);
   int passes = 0;
@@ -172,8 +151,8 @@ TEST_F(GameFlowTest, SelectionMovedToTheCentreTurnsRowFiveAndSpaceTurnsTheCentre
   const Board before = StartOnMixedBoard(1);
   const size_t mark = Mark();
 
-  PassWith(kSpace);
-  PassWith(kDown);  // wheel 1 to the centre
+  PassWith(DIK_SPACE);
+  PassWith(DIK_DOWN);  // wheel 1 to the centre
   EXPECT_EQ(game_.state.selectedWheel, 5);
   ASSERT_TRUE(game_.Pass());
   EXPECT_EQ(game_.state.wheelVisible[1], 0);
@@ -182,9 +161,9 @@ TEST_F(GameFlowTest, SelectionMovedToTheCentreTurnsRowFiveAndSpaceTurnsTheCentre
   // Space on the centre meanwhile: the blocking centre turn, and the outer animation goes on.
   const int32_t stepBefore = game_.state.turnStep;
   const size_t spaceMark = Mark();
-  PassWith(kSpace);
-  EXPECT_EQ(Since(spaceMark, "flip").size(), 26u);  // the pass's own flip and 25 centre frames
-  EXPECT_EQ(Since(spaceMark, "sound", "1").size(), 1u);
+  PassWith(DIK_SPACE);
+  EXPECT_EQ(Since(spaceMark, EventKind::kFlip).size(), 26u);  // the pass's own flip and 25 centre frames
+  EXPECT_EQ(Since(spaceMark, EventKind::kSound, "1").size(), 1u);
   EXPECT_EQ(game_.state.turnStep, stepBefore + 2);
   Board expected = before;
   board_rules::RotateCentre(expected);
@@ -193,19 +172,21 @@ TEST_F(GameFlowTest, SelectionMovedToTheCentreTurnsRowFiveAndSpaceTurnsTheCentre
   RunOuterAnimationOut();
   EXPECT_EQ(game_.state.board, RowTurned(expected, 5)) << "row 5 turns, the puzzle cells do not";
   EXPECT_EQ(game_.state.board[5][1], before[5][4]);
-  EXPECT_EQ(Since(mark, "sound", "1").size(), 2u);
+  EXPECT_EQ(Since(mark, EventKind::kSound, "1").size(), 2u);
   ExpectEveryWheelVisible();
 }
 
 TEST_F(GameFlowTest, CentreTurnTakes25FramesOf20MsAndIsHeardAfterTheLast) {
   game_.state.selectedWheel = 5;
   const size_t mark = Mark();
-  PassWith(kSpace);
-  const auto flips = Since(mark, "flip");
+  PassWith(DIK_SPACE);
+  const auto flips = Since(mark, EventKind::kFlip);
   ASSERT_EQ(flips.size(), 26u);
-  for (size_t i = 1; i < flips.size(); ++i) EXPECT_GE(flips[i].ms - flips[i - 1].ms, 20u) << i;
+  // Each frame waits 20 ms and is shown at once, as its slot has passed: the turn takes 500 ms.
+  for (size_t i = 1; i < flips.size(); ++i) EXPECT_EQ(flips[i].ms - flips[i - 1].ms, 20u) << i;
+  EXPECT_EQ(flips.back().ms - flips.front().ms, 500u);
   // The turn follows the animation: its sound is logged after the last centre frame.
-  EXPECT_EQ(Parse(platform_->Events().back()).kind, "sound");
+  EXPECT_EQ(platform_->Events().back().kind, EventKind::kSound);
 }
 
 // How a level ends: the pass in which the solved count is seen for the second time.
@@ -215,26 +196,28 @@ TEST_F(GameFlowTest, LevelSolvedByACentreTurnEndsOnTheSecondSolvedPass) {
   game_.state.board = oneTurnAway;
   game_.state.selectedWheel = 5;
 
-  PassWith(kSpace);
+  PassWith(DIK_SPACE);
   EXPECT_EQ(game_.state.solvedCount, 16);
   EXPECT_EQ(game_.state.solvedFrames, 0);  // the turn came after this pass's check
 
   size_t mark = Mark();
   ASSERT_TRUE(game_.Pass());
   EXPECT_EQ(game_.state.solvedFrames, 1);
-  EXPECT_TRUE(Since(mark, "sound", "2").empty());
+  EXPECT_TRUE(Since(mark, EventKind::kSound, "2").empty());
   EXPECT_EQ(game_.state.level, 1);
 
   mark = Mark();
   ASSERT_TRUE(game_.Pass());
-  const auto solved = Since(mark, "sound", "2");
+  const auto solved = Since(mark, EventKind::kSound, "2");
   ASSERT_EQ(solved.size(), 1u);
   EXPECT_EQ(game_.state.level, 2);
-  // The frame stays for 2 s, then the two progress screens of level 1's successor.
-  const auto flips = Since(mark, "flip");
+  // The frame stays for 2 s, then the two progress screens of level 1's successor; the first of
+  // them comes long after its slot and is shown at once.
+  const auto flips = Since(mark, EventKind::kFlip);
   ASSERT_EQ(flips.size(), 5u);
-  EXPECT_GE(flips[1].ms - solved[0].ms, 2000u);
-  EXPECT_EQ(Since(mark, "sound", "1").size(), 2u);
+  EXPECT_EQ(flips[0].ms, solved[0].ms);
+  EXPECT_EQ(flips[1].ms - solved[0].ms, 2000u);
+  EXPECT_EQ(Since(mark, EventKind::kSound, "1").size(), 2u);
 }
 
 TEST_F(GameFlowTest, LevelSolvedByAnOuterTurnCountsItsOwnPassFirst) {
@@ -242,7 +225,7 @@ TEST_F(GameFlowTest, LevelSolvedByAnOuterTurnCountsItsOwnPassFirst) {
   game_.state.board = SolvedBoard();
   game_.state.solvedCount = 0;
   game_.state.selectedWheel = 3;
-  PassWith(kSpace);
+  PassWith(DIK_SPACE);
   while (game_.state.turnStep != 0) {
     ASSERT_TRUE(game_.Pass());
     if (game_.state.turnStep != 0) {
@@ -255,7 +238,7 @@ TEST_F(GameFlowTest, LevelSolvedByAnOuterTurnCountsItsOwnPassFirst) {
 
   const size_t mark = Mark();
   ASSERT_TRUE(game_.Pass());
-  EXPECT_EQ(Since(mark, "sound", "2").size(), 1u);
+  EXPECT_EQ(Since(mark, EventKind::kSound, "2").size(), 1u);
   EXPECT_EQ(game_.state.level, 2);
 }
 
@@ -270,17 +253,17 @@ TEST_F(GameFlowTest, ScrambleThatLeavesTheBoardSolvedCannotEndTheLevel) {
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(game_.Pass());
   EXPECT_EQ(game_.state.solvedFrames, 3);  // stops counting at 3
   EXPECT_EQ(game_.state.level, level);
-  EXPECT_TRUE(Since(mark, "sound", "2").empty());
+  EXPECT_TRUE(Since(mark, EventKind::kSound, "2").empty());
 
-  PassWith(kSpace);  // unsolves: the next check clears both counts
+  PassWith(DIK_SPACE);  // unsolves: the next check clears both counts
   ASSERT_TRUE(game_.Pass());
   EXPECT_EQ(game_.state.solvedCount, 0);
   EXPECT_EQ(game_.state.solvedFrames, 0);
-  for (int i = 0; i < 3; ++i) PassWith(kSpace);  // solved again
+  for (int i = 0; i < 3; ++i) PassWith(DIK_SPACE);  // solved again
   ASSERT_TRUE(game_.Pass());
-  EXPECT_TRUE(Since(mark, "sound", "2").empty());
+  EXPECT_TRUE(Since(mark, EventKind::kSound, "2").empty());
   ASSERT_TRUE(game_.Pass());
-  EXPECT_EQ(Since(mark, "sound", "2").size(), 1u);
+  EXPECT_EQ(Since(mark, EventKind::kSound, "2").size(), 1u);
   EXPECT_EQ(game_.state.level, level + 1);
 }
 
@@ -292,8 +275,8 @@ TEST_F(GameFlowTest, ScrambleOfLevelNShowsNPlusOneProgressScreensAndTurns) {
     game_.ScrambleLevel();
     EXPECT_EQ(game_.state.level, n + 1);
     EXPECT_EQ(game_.state.scrambleStep, n + 1);
-    const auto flips = Since(mark, "flip");
-    const auto turns = Since(mark, "sound", "1");
+    const auto flips = Since(mark, EventKind::kFlip);
+    const auto turns = Since(mark, EventKind::kSound, "1");
     ASSERT_EQ(flips.size(), size_t(2 * (n + 1)));  // each screen: the flip before it and its own
     ASSERT_EQ(turns.size(), size_t(n + 1));
     for (int k = 0; k <= n; ++k) {
@@ -302,7 +285,7 @@ TEST_F(GameFlowTest, ScrambleOfLevelNShowsNPlusOneProgressScreensAndTurns) {
       const uint32_t shownUntil = k < n ? turns[size_t(k) + 1].ms : platform_->Now();
       EXPECT_EQ(shownUntil - flips[size_t(2 * k + 1)].ms, 800u);
     }
-    EXPECT_TRUE(Since(mark, "sound", "2").empty());
+    EXPECT_TRUE(Since(mark, EventKind::kSound, "2").empty());
   }
 }
 
@@ -311,19 +294,18 @@ TEST(FirstPassTest, ShowsTheSolvedBoardAtLevelZeroThenScramblesOneCentreTurn) {
   auto& p = StartFresh(game, 4);
   EXPECT_EQ(game.state.board, SolvedBoard());
   EXPECT_EQ(game.state.level, 0);
-  const size_t mark = p.Events().size();
+  ASSERT_TRUE(p.Events().empty());
   ASSERT_TRUE(game.Pass());
 
-  std::vector<Event> events;
-  for (size_t i = mark; i < p.Events().size(); ++i) events.push_back(Parse(p.Events()[i]));
-  // The black start screen, the solved board at level 0 with the turn heard just before it, then
-  // the progress screen for 800 ms.
-  ASSERT_EQ(events.size(), 4u);
-  EXPECT_EQ(events[0].kind + events[0].rest, "flip1");
-  EXPECT_EQ(events[1].kind + events[1].rest, "sound1");
-  EXPECT_EQ(events[2].kind + events[2].rest, "flip2");
-  EXPECT_EQ(events[3].kind + events[3].rest, "flip3");
-  EXPECT_EQ(p.Now() - events[3].ms, 800u);
+  // The black start screen, shown at once on the new screen; the solved board at level 0 with the
+  // turn heard just before it and the progress screen, each on the next 16 ms slot; then the
+  // progress screen stays 800 ms.
+  const std::vector<HeadlessEvent> events = {{0, EventKind::kFlip, "1"},
+                                             {0, EventKind::kSound, "1"},
+                                             {16, EventKind::kFlip, "2"},
+                                             {32, EventKind::kFlip, "3"}};
+  EXPECT_EQ(p.Events(), events);
+  EXPECT_EQ(p.Now(), 832u);
 
   EXPECT_EQ(game.state.level, 1);
   EXPECT_EQ(game.state.selectedWheel, 5);

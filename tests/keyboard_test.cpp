@@ -7,13 +7,12 @@
 #include <string>
 
 #include "media/interface.h"
+#include "media/key_codes.h"
 #include "tests/support/test_runtime.h"
 
 namespace {
 
 using Event = platform::HeadlessPlatform::InputEvent;
-
-constexpr int32_t kSpace = 57, kLeft = 203, kEsc = 1;
 
 class KeyboardTest : public ::testing::Test {
  protected:
@@ -39,38 +38,38 @@ TEST_F(KeyboardTest, EveryKeyIsUpBeforeTheFirstPoll) {
 }
 
 TEST_F(KeyboardTest, HeldKeyReadsDownInEverySnapshot) {
-  Down(5, kSpace);
+  Down(5, DIK_SPACE);
   At(10);
   for (int pass = 0; pass < 3; ++pass) {
     EXPECT_EQ(KeyboardPoll(), 1);
-    EXPECT_EQ(KeyDown(kSpace), 128);
-    EXPECT_EQ(KeyDown(kLeft), 0);
+    EXPECT_EQ(KeyDown(DIK_SPACE), 128);
+    EXPECT_EQ(KeyDown(DIK_LEFT), 0);
     At(p->Now() + 16);
   }
 }
 
 TEST_F(KeyboardTest, SnapshotChangesOnlyAtAPoll) {
-  Down(5, kLeft);
-  Up(30, kLeft);
-  Down(30, kEsc);
+  Down(5, DIK_LEFT);
+  Up(30, DIK_LEFT);
+  Down(30, DIK_ESCAPE);
   At(10);
   KeyboardPoll();
   At(40);  // the platform's keys changed; no poll yet
-  EXPECT_EQ(KeyDown(kLeft), 128);
-  EXPECT_EQ(KeyDown(kEsc), 0);
+  EXPECT_EQ(KeyDown(DIK_LEFT), 128);
+  EXPECT_EQ(KeyDown(DIK_ESCAPE), 0);
   KeyboardPoll();
-  EXPECT_EQ(KeyDown(kLeft), 0);
-  EXPECT_EQ(KeyDown(kEsc), 128);
+  EXPECT_EQ(KeyDown(DIK_LEFT), 0);
+  EXPECT_EQ(KeyDown(DIK_ESCAPE), 128);
 }
 
 TEST_F(KeyboardTest, KeyPressedAndReleasedBetweenTwoPollsIsNotSeen) {
   At(0);
   KeyboardPoll();
-  Down(3, kSpace);
-  Up(9, kSpace);
+  Down(3, DIK_SPACE);
+  Up(9, DIK_SPACE);
   At(16);
   EXPECT_EQ(KeyboardPoll(), 1);
-  EXPECT_EQ(KeyDown(kSpace), 0);
+  EXPECT_EQ(KeyDown(DIK_SPACE), 0);
   EXPECT_EQ(KeyDown(-1), 0);
 }
 
@@ -78,7 +77,7 @@ TEST_F(KeyboardTest, AnyKeyCoversCodesUpTo254Only) {
   const struct {
     int code;
     int32_t any;
-  } kCases[] = {{0, 1}, {1, 1}, {57, 1}, {128, 1}, {254, 1}, {255, 0}};
+  } kCases[] = {{0, 1}, {1, 1}, {DIK_SPACE, 1}, {128, 1}, {254, 1}, {255, 0}};
   uint32_t t = 0;
   for (const auto& c : kCases) {
     SCOPED_TRACE("scan code " + std::to_string(c.code));
@@ -104,40 +103,40 @@ TEST_F(KeyboardTest, CodesOutsideTheRangeReadAsUp) {
 }
 
 TEST_F(KeyboardTest, FailedPollKeepsTheLastSnapshot) {
-  Down(1, kSpace);
+  Down(1, DIK_SPACE);
   At(2);
   ASSERT_EQ(KeyboardPoll(), 1);
   Blur(4);
-  Up(6, kSpace);
-  Down(6, kEsc);
+  Up(6, DIK_SPACE);
+  Down(6, DIK_ESCAPE);
   At(20);
   EXPECT_EQ(KeyboardPoll(), 0);
-  EXPECT_EQ(KeyDown(kSpace), 128);
-  EXPECT_EQ(KeyDown(kEsc), 0);
+  EXPECT_EQ(KeyDown(DIK_SPACE), 128);
+  EXPECT_EQ(KeyDown(DIK_ESCAPE), 0);
   At(40);
   EXPECT_EQ(KeyboardPoll(), 0);
-  EXPECT_EQ(KeyDown(kSpace), 128);
+  EXPECT_EQ(KeyDown(DIK_SPACE), 128);
   Focus(50);
   At(50);
   EXPECT_EQ(KeyboardPoll(), 1);
-  EXPECT_EQ(KeyDown(kSpace), 0);
-  EXPECT_EQ(KeyDown(kEsc), 128);
+  EXPECT_EQ(KeyDown(DIK_SPACE), 0);
+  EXPECT_EQ(KeyDown(DIK_ESCAPE), 128);
 }
 
 TEST_F(KeyboardTest, PollWhileAwayFromTheStartKeepsEveryKeyUp) {
   Blur(0);
-  Down(0, kEsc);
+  Down(0, DIK_ESCAPE);
   EXPECT_EQ(KeyboardPoll(), 0);
-  EXPECT_EQ(KeyDown(kEsc), 0);
+  EXPECT_EQ(KeyDown(DIK_ESCAPE), 0);
   EXPECT_EQ(KeyDown(-1), 0);
 }
 
 TEST_F(KeyboardTest, ResetForgetsTheSnapshot) {
-  Down(0, kEsc);
+  Down(0, DIK_ESCAPE);
   KeyboardPoll();
-  ASSERT_EQ(KeyDown(kEsc), 128);
+  ASSERT_EQ(KeyDown(DIK_ESCAPE), 128);
   test_support::FreshPlatform();
-  EXPECT_EQ(KeyDown(kEsc), 0);
+  EXPECT_EQ(KeyDown(DIK_ESCAPE), 0);
   EXPECT_EQ(KeyDown(-1), 0);
 }
 
@@ -145,6 +144,19 @@ TEST(KeyboardInitTest, ReportsTheDevicesFailure) {
   auto& p = test_support::FreshPlatform();
   p.FailStep("keyboard");
   EXPECT_EQ(KeyboardInit(), 0);
+}
+
+// The one place the names meet their numbers: the game's eight keys and a sample of the rest, as the
+// PC keyboard's set-1 codes give them (an E0 key with bit 7 added).
+TEST(KeyCodesTest, NamesCarryTheDirectInputCodes) {
+  const struct {
+    int32_t name, code;
+  } kKeys[] = {{DIK_SPACE, 57},    {DIK_LEFT, 203},      {DIK_RIGHT, 205},   {DIK_UP, 200},
+               {DIK_DOWN, 208},    {DIK_S, 31},          {DIK_L, 38},        {DIK_ESCAPE, 1},
+               {DIK_A, 0x1E},      {DIK_Z, 0x2C},        {DIK_0, 0x0B},      {DIK_F1, 0x3B},
+               {DIK_F11, 0x57},    {DIK_RCONTROL, 0x9D}, {DIK_RMENU, 0xB8},  {DIK_NUMPADENTER, 0x9C},
+               {DIK_DIVIDE, 0xB5}, {DIK_HOME, 0xC7},     {DIK_DELETE, 0xD3}, {DIK_LWIN, 0xDB}};
+  for (const auto& k : kKeys) EXPECT_EQ(k.name, k.code);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "game/save_format.h"
 #include "media/game_files.h"
 #include "media/interface.h"
+#include "media/key_codes.h"
 #include "media/platform/platform.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/headless_run.h"
@@ -20,19 +21,38 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+using platform::HeadlessEvent;
 using platform::HeadlessPlatform;
+using test_support::EventKind;
 using test_support::ProgramEnded;
 
-constexpr int kSpace = 57, kLeft = 203, kRight = 205, kUp = 200, kDown = 208, kS = 31, kL = 38, kEsc = 1;
-
 class MainProgramTest : public test_support::StartedGameTest {};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The end as Esc gives it: the farewell box, then the end with exit code 0, as the last two events.
+void ExpectFarewellThenEnd(const std::vector<HeadlessEvent>& events) {
+  ASSERT_GE(events.size(), 2u);
+  const HeadlessEvent& box = events[events.size() - 2];
+  EXPECT_EQ(box.kind, EventKind::kMessage);
+  EXPECT_EQ(box.detail.rfind("\"Kolorundell V1.5    ", 0), 0u) << box.detail;
+  EXPECT_NE(box.detail.find("\"Und nicht vergessen meine Homepage zu besuchen unter "), std::string::npos);
+  EXPECT_EQ(events.back().kind, EventKind::kEnd);
+  EXPECT_EQ(events.back().detail, "0");
+  EXPECT_EQ(events.back().ms, box.ms);
+}
 
 TEST_F(MainProgramTest, ArrowHeldAtThePollMovesTheSelectionAfter200Ms) {
   const struct {
     int32_t from;
     int key;
     int32_t to;
-  } kMoves[] = {{5, kRight, 2}, {2, kRight, 2}, {2, kDown, 3}, {3, kUp, 5}, {5, kLeft, 4}, {4, kUp, 1}};
+  } kMoves[] = {{5, DIK_RIGHT, 2}, {2, DIK_RIGHT, 2}, {2, DIK_DOWN, 3},
+                {3, DIK_UP, 5},    {5, DIK_LEFT, 4},  {4, DIK_UP, 1}};
   for (const auto& m : kMoves) {
     game_.state.selectedWheel = m.from;
     Hold(m.key);
@@ -40,10 +60,9 @@ TEST_F(MainProgramTest, ArrowHeldAtThePollMovesTheSelectionAfter200Ms) {
     ASSERT_TRUE(game_.Pass());
     Release(m.key);
     EXPECT_EQ(game_.state.selectedWheel, m.to) << m.from << " key " << m.key;
-    // One flip (at most one 16 ms refresh) plus the arrow's pause.
-    const uint32_t spent = platform_->Now() - before;
-    EXPECT_GE(spent, 200u);
-    EXPECT_LE(spent, 216u);
+    // The pass's flip comes long after its slot (the pass before ended with a pause) and is shown at
+    // once; then the arrow's pause.
+    EXPECT_EQ(platform_->Now() - before, 200u);
   }
 }
 
@@ -53,7 +72,8 @@ TEST_F(MainProgramTest, ArrowsOfOnePassActInOrderOnTheSelectionLeftBefore) {
     int32_t from;
     int first, second;
     int32_t to;
-  } kPairs[] = {{5, kLeft, kRight, 5}, {2, kLeft, kRight, 2}, {5, kRight, kUp, 1}, {1, kUp, kDown, 5}};
+  } kPairs[] = {
+      {5, DIK_LEFT, DIK_RIGHT, 5}, {2, DIK_LEFT, DIK_RIGHT, 2}, {5, DIK_RIGHT, DIK_UP, 1}, {1, DIK_UP, DIK_DOWN, 5}};
   for (const auto& c : kPairs) {
     SCOPED_TRACE(testing::Message() << "from " << c.from << " keys " << c.first << ", " << c.second);
     game_.state.selectedWheel = c.from;
@@ -64,7 +84,7 @@ TEST_F(MainProgramTest, ArrowsOfOnePassActInOrderOnTheSelectionLeftBefore) {
     Release(c.first);
     Release(c.second);
     EXPECT_EQ(game_.state.selectedWheel, c.to);
-    EXPECT_GE(platform_->Now() - before, 400u);
+    EXPECT_EQ(platform_->Now() - before, 400u);
   }
 }
 
@@ -73,8 +93,8 @@ TEST_F(MainProgramTest, SpaceActsBeforeTheArrows) {
   game_.state.selectedWheel = 5;
   Board turned = game_.state.board;
   board_rules::RotateCentre(turned);
-  Hold(kSpace);
-  Hold(kLeft);
+  Hold(DIK_SPACE);
+  Hold(DIK_LEFT);
   ASSERT_TRUE(game_.Pass());
   EXPECT_EQ(game_.state.board, turned);
   EXPECT_EQ(game_.state.selectedWheel, 4);
@@ -86,14 +106,12 @@ TEST_F(MainProgramTest, SaveAndLoadFollowTheArrowsAndPrecedeEsc) {
   game_.SaveGame();  // an older save that a load before the new one would bring back
   game_.state.selectedWheel = 5;
   const int soundsBefore = Sounds(1);
-  for (int key : {kDown, kS, kL, kEsc}) Hold(key);
+  for (int key : {DIK_DOWN, DIK_S, DIK_L, DIK_ESCAPE}) Hold(key);
   EXPECT_FALSE(game_.Pass());
   // Down selects 3, S saves it, L loads it back, and only then Esc ends the loop.
   EXPECT_EQ(game_.state.selectedWheel, 3);
   EXPECT_EQ(Sounds(1) - soundsBefore, 42);
-  std::ifstream in(dir_ + save_format::kFileName, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto values = save_format::Parse(bytes);
+  const auto values = save_format::Parse(ReadAll(dir_ + save_format::kFileName));
   ASSERT_TRUE(values);
   EXPECT_EQ((*values)[26], 3);
 }
@@ -101,7 +119,7 @@ TEST_F(MainProgramTest, SaveAndLoadFollowTheArrowsAndPrecedeEsc) {
 TEST_F(MainProgramTest, KeysAreReadAfterTheLongStepsOfThePass) {
   // A level of 0 (as a load may bring) scrambles in this pass; Right goes down on its progress screen.
   game_.state.level = 0;
-  platform_->AddInputEvent({platform_->Now() + 100, HeadlessPlatform::InputEvent::kDown, kRight});
+  platform_->AddInputEvent({platform_->Now() + 100, HeadlessPlatform::InputEvent::kDown, DIK_RIGHT});
   ASSERT_TRUE(game_.Pass());
   EXPECT_EQ(game_.state.level, 1);
   EXPECT_EQ(game_.state.selectedWheel, 2);  // the scramble left the centre selected
@@ -110,11 +128,11 @@ TEST_F(MainProgramTest, KeysAreReadAfterTheLongStepsOfThePass) {
 TEST_F(MainProgramTest, TheLevelStartScrambleComesBeforeTheOuterAnimationStep) {
   // The animation starts on wheel 1 and the selection moves on to wheel 2 in the same pass.
   game_.state.selectedWheel = 1;
-  Hold(kSpace);
-  Hold(kRight);
+  Hold(DIK_SPACE);
+  Hold(DIK_RIGHT);
   ASSERT_TRUE(game_.Pass());
-  Release(kSpace);
-  Release(kRight);
+  Release(DIK_SPACE);
+  Release(DIK_RIGHT);
   ASSERT_EQ(game_.state.turnStep, 3);
   ASSERT_EQ(game_.state.selectedWheel, 2);
   // A level of 0 scrambles first, which leaves the centre selected, so the step never touches wheel 2.
@@ -130,7 +148,7 @@ TEST_F(MainProgramTest, SpaceOnTheCentreTurnsIt) {
   const Board before = game_.state.board;
   game_.state.selectedWheel = 5;
   const int soundsBefore = Sounds(1);
-  Hold(kSpace);
+  Hold(DIK_SPACE);
   ASSERT_TRUE(game_.Pass());
   EXPECT_EQ(game_.state.board[2][4], before[1][3]);
   EXPECT_EQ(game_.state.board[3][1], before[2][4]);
@@ -142,15 +160,15 @@ TEST_F(MainProgramTest, SpaceOnTheCentreTurnsIt) {
 
 TEST_F(MainProgramTest, SpaceOnAnOuterWheelStartsItsAnimation) {
   game_.state.selectedWheel = 3;
-  Hold(kSpace);
+  Hold(DIK_SPACE);
   ASSERT_TRUE(game_.Pass());
   EXPECT_EQ(game_.state.turnStep, 3);
 }
 
 TEST_F(MainProgramTest, EscEndsTheLoopAfterTheOtherKeys) {
   game_.state.selectedWheel = 5;
-  Hold(kDown);
-  Hold(kEsc);
+  Hold(DIK_DOWN);
+  Hold(DIK_ESCAPE);
   EXPECT_FALSE(game_.Pass());
   EXPECT_EQ(game_.state.selectedWheel, 3);
 }
@@ -184,11 +202,7 @@ TEST(MainProgramEndTest, FarewellAfterLeavingFullScreenThenExitZero) {
   test_support::FreshPlatform();  // nothing may go on using the local platform
   EXPECT_EQ(code, 0);
   EXPECT_EQ(p.screenOpenAtMessage, std::vector<bool>{false});
-  ASSERT_GE(p.Events().size(), 2u);
-  const std::string message = p.Events()[p.Events().size() - 2];
-  EXPECT_NE(message.find("message \"Kolorundell V1.5    "), std::string::npos) << message;
-  EXPECT_NE(message.find("\"Und nicht vergessen meine Homepage zu besuchen unter "), std::string::npos);
-  EXPECT_TRUE(p.Events().back().ends_with("end 0"));
+  ExpectFarewellThenEnd(p.Events());
 }
 
 TEST(MainProgramStartUpTest, FailuresShowTheirMessageAndExitOne) {
@@ -212,7 +226,7 @@ TEST(MainProgramStartUpTest, FailuresShowTheirMessageAndExitOne) {
     }
     EXPECT_EQ(code, 1);
     ASSERT_EQ(p.Events().size(), 2u);
-    EXPECT_EQ(p.Events()[0], std::string("0 message \"Error\" \"") + c.text + "\"");
+    EXPECT_EQ(p.Events()[0], (HeadlessEvent{0, EventKind::kMessage, std::string("\"Error\" \"") + c.text + "\""}));
     EXPECT_FALSE(p.ScreenIsOpen());
   }
 }
@@ -249,10 +263,10 @@ TEST(StartUpFilesTest, ABrokenImageEndsStartUpWithTheFileAndTheReason) {
     EXPECT_EQ(r.stderrText, std::string(c.message) + "\n");
     // The start-up error box, off the full screen, and no frame was ever shown.
     ASSERT_EQ(r.events.size(), 2u);
-    EXPECT_EQ(r.events[0].kind, "message");
-    EXPECT_EQ(r.events[0].rest, std::string("\"Error\" \"") + c.message + "\"");
-    EXPECT_EQ(r.events[1].kind, "end");
-    EXPECT_EQ(r.events[1].rest, "1");
+    EXPECT_EQ(r.events[0].kind, EventKind::kMessage);
+    EXPECT_EQ(r.events[0].detail, std::string("\"Error\" \"") + c.message + "\"");
+    EXPECT_EQ(r.events[1].kind, EventKind::kEnd);
+    EXPECT_EQ(r.events[1].detail, "1");
   }
 }
 
@@ -267,10 +281,10 @@ TEST(StartUpFilesTest, AMissingSoundIsAWarningAndTheGamePlaysWithoutIt) {
   EXPECT_EQ(r.stderrText, "warning: IMG/rad.wav: file not found; playing without this sound\n");
   // The turn is made and still asks for its sound, which the empty slot does not play. Then the farewell.
   size_t turnSounds = 0;
-  for (const auto& e : r.Of("sound", "1")) turnSounds += e.ms > 2000 && e.ms < 4000;
+  for (const auto& e : r.Of(EventKind::kSound, "1")) turnSounds += e.ms > 2000 && e.ms < 4000;
   EXPECT_EQ(turnSounds, 1u);
-  ASSERT_EQ(r.Count("message"), 1u);
-  EXPECT_EQ(r.Of("message")[0].rest.rfind("\"Kolorundell V1.5    ", 0), 0u);
+  ASSERT_EQ(r.Count(EventKind::kMessage), 1u);
+  EXPECT_EQ(r.Of(EventKind::kMessage)[0].detail.rfind("\"Kolorundell V1.5    ", 0), 0u);
 }
 
 TEST(StartUpFilesTest, StartedFromAnotherFolderTheGameFindsItsFiles) {
@@ -286,7 +300,7 @@ TEST(StartUpFilesTest, StartedFromAnotherFolderTheGameFindsItsFiles) {
     const auto r = test_support::RunHeadless(run);
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.stderrText, "");
-    EXPECT_EQ(r.Count("message"), 1u);  // the farewell only
+    EXPECT_EQ(r.Count(EventKind::kMessage), 1u);  // the farewell only
     std::ifstream in(shot, std::ios::binary);
     shots.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
@@ -299,13 +313,9 @@ TEST(HeadlessDriverTest, EscGivesTheFarewellAndEndZero) {
   run.keys = "1000 down Esc\n1100 up Esc\n";
   const auto r = test_support::RunHeadless(run);
   EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
-  ASSERT_EQ(r.Count("message"), 1u);
-  EXPECT_EQ(r.Of("message")[0].rest.rfind("\"Kolorundell V1.5    ", 0), 0u);
-  ASSERT_FALSE(r.events.empty());
-  EXPECT_EQ(r.events.back().kind, "end");
-  EXPECT_EQ(r.events.back().rest, "0");
+  EXPECT_EQ(r.Count(EventKind::kMessage), 1u);
   // The box comes after the last frame, and the end after the box.
-  EXPECT_EQ(r.events[r.events.size() - 2].kind, "message");
+  ExpectFarewellThenEnd(r.events);
 }
 
 TEST(HeadlessDriverTest, EscTappedDuringABlockingSequenceIsLost) {
@@ -315,9 +325,9 @@ TEST(HeadlessDriverTest, EscTappedDuringABlockingSequenceIsLost) {
   run.untilMs = 3000;
   const auto r = test_support::RunHeadless(run);
   EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
-  EXPECT_EQ(r.Count("message"), 0u);
+  EXPECT_EQ(r.Count(EventKind::kMessage), 0u);
   ASSERT_FALSE(r.events.empty());
-  EXPECT_EQ(r.events.back().kind, "stop");
+  EXPECT_EQ(r.events.back().kind, EventKind::kStop);
 }
 
 TEST(HeadlessDriverTest, SaveAndEscTogetherSaveThenEnd) {
@@ -329,20 +339,172 @@ TEST(HeadlessDriverTest, SaveAndEscTogetherSaveThenEnd) {
   // The save's 21 turn sounds come between the last frame and the farewell box.
   size_t lastFlip = 0, message = 0;
   for (size_t i = 0; i < r.events.size(); ++i) {
-    if (r.events[i].kind == "flip") lastFlip = i;
-    if (r.events[i].kind == "message") message = i;
+    if (r.events[i].kind == EventKind::kFlip) lastFlip = i;
+    if (r.events[i].kind == EventKind::kMessage) message = i;
   }
   int sounds = 0;
-  for (size_t i = lastFlip; i < message; ++i) sounds += r.events[i].kind == "sound" && r.events[i].rest == "1";
+  for (size_t i = lastFlip; i < message; ++i)
+    sounds += r.events[i].kind == EventKind::kSound && r.events[i].detail == "1";
   EXPECT_EQ(sounds, 21);
 }
 
 TEST(HeadlessDriverTest, RejectsMalformedKeyScripts) {
+  for (const char* keys : {"100 press Space\n", "100 close Space\n"}) {
+    SCOPED_TRACE(keys);
+    test_support::HeadlessRun run;
+    run.keys = keys;
+    const auto r = test_support::RunHeadless(run);
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_NE(r.stderrText.find("line 1"), std::string::npos) << r.stderrText;
+  }
+}
+
+TEST(HeadlessLogTest, LinesReadBackAsTheEventsTheyRecord) {
+  const HeadlessEvent kEvents[] = {
+      {16, EventKind::kFlip, "1"},
+      {4294967295u, EventKind::kSound, "-1"},
+      {40, EventKind::kMessage, "\"Error\" \"Es konnte kein Bildschirm aufgebaut werden\""},
+      {7, EventKind::kEnd, "0"},
+      {900, EventKind::kStop, ""}};
+  const char* kLines[] = {"16 flip 1", "4294967295 sound -1",
+                          "40 message \"Error\" \"Es konnte kein Bildschirm aufgebaut werden\"", "7 end 0", "900 stop"};
+  for (size_t i = 0; i < std::size(kEvents); ++i) {
+    EXPECT_EQ(platform::LogLine(kEvents[i]), kLines[i]);
+    EXPECT_EQ(platform::ParseLogLine(kLines[i]), kEvents[i]);
+  }
+  for (const char* notAnEvent :
+       {"", "16", "16 ", "flip 1", "x16 flip 1", "16 blink 1", "4294967296 flip 1", "-1 end 0"})
+    EXPECT_FALSE(platform::ParseLogLine(notAnEvent)) << notAnEvent;
+}
+
+TEST(HeadlessDriverTest, RelativePathsAreTakenFromTheFolderItStartsIn) {
+  const std::string start = test_support::TempDir();
+  fs::create_directories(start + "out");
+  const std::string programDir = test_support::FreshProgramDir();
+  const std::string relativeDir = fs::relative(programDir, start).string();
+  ASSERT_FALSE(relativeDir.empty());
+  ASSERT_NE(relativeDir.front(), '/');
+  std::ofstream(start + "keys.txt") << "1000 down S\n1010 up S\n";
+
+  const std::string args = "--dir " + test_support::Quote(relativeDir) +
+                           " --keys keys.txt --log out/log.txt --shot 100:out/shot.bmp --until 2500";
+  std::string err;
+  ASSERT_EQ(test_support::RunDriver(start, args, &err), 0) << err;
+  EXPECT_EQ(fs::file_size(start + "out/shot.bmp"), 54u + 800u * 600u * 3u);
+  std::ifstream log(start + "out/log.txt");
+  std::string first;
+  ASSERT_TRUE(std::getline(log, first));
+  EXPECT_EQ(platform::ParseLogLine(first), (HeadlessEvent{0, EventKind::kFlip, "1"}));
+  // The key script was read, and the game's own files are in the program folder.
+  EXPECT_TRUE(save_format::Parse(ReadAll(programDir + save_format::kFileName)));
+}
+
+TEST(HeadlessDriverTest, AShotOrLogThatCannotBeWrittenIsAnError) {
+  const struct {
+    const char* what;
+    std::string args;
+    const char* named;
+  } kCases[] = {{"a shot into a missing folder", "--shot 100:missing/shot.bmp", "missing/shot.bmp"},
+                {"a shot onto a full disk", "--shot 100:/dev/full", "/dev/full"},
+                {"a log in a missing folder", "--log missing/log.txt", "missing/log.txt"},
+                {"a log onto a full disk", "--log /dev/full", "/dev/full"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string start = test_support::TempDir();
+    const std::string dir = test_support::FreshProgramDir();
+    std::string err;
+    EXPECT_EQ(test_support::RunDriver(start, "--dir " + test_support::Quote(dir) + " --until 1000 " + c.args, &err), 2);
+    EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
+    EXPECT_NE(err.find(c.named), std::string::npos) << err;
+  }
+}
+
+// ---- Closing the window from the desktop ----
+
+// Puts the game one pass before the end of level 1000: the next pass pauses 2 s and scrambles 1001 turns.
+void SolvedBeforeLevel1000(Game& game) {
+  game.state.level = 1000;
+  game.state.solvedCount = 16;
+  game.state.solvedFrames = 1;
+}
+
+// Passes until the program ends; its exit code, or -1 if it is still running after `passes` passes.
+int PassUntilTheEnd(Game& game, int passes) {
+  try {
+    for (int i = 0; i < passes; ++i) game.Pass();
+  } catch (const ProgramEnded& e) {
+    return e.code;
+  }
+  return -1;
+}
+
+TEST(CloseRequestTest, EndsTheGameAsEscDoesWithinATenthOfASecondWhereverItComes) {
+  const struct {
+    const char* during;
+    void (*setUp)(Game&);
+    int key;  // held from the close's pass on, or 0 for none
+    uint32_t closeAfterMs;
+  } kCases[] = {
+      {"idle passes", [](Game&) {}, 0, 50},
+      {"an arrow's pause", [](Game&) {}, DIK_RIGHT, 100},
+      {"a centre turn", [](Game& g) { g.state.selectedWheel = kWheelCentre; }, DIK_SPACE, 250},
+      {"an outer turn", [](Game& g) { g.state.selectedWheel = kWheelRight; }, DIK_SPACE, 250},
+      {"a load", [](Game& g) { g.SaveGame(); }, DIK_L, 300},
+      {"the pause after a solved level", SolvedBeforeLevel1000, 0, 500},
+      // Ten progress screens of 816 ms after the pause, 400 ms into the eleventh.
+      {"the scramble of level 1000", SolvedBeforeLevel1000, 0, 2000 + 10 * 816 + 400},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.during);
+    Game game;
+    auto& p = test_support::StartFresh(game, 5);
+    ASSERT_TRUE(game.Pass());
+    c.setUp(game);
+    const int32_t level = game.state.level;
+    if (c.key) p.AddInputEvent({p.Now(), HeadlessPlatform::InputEvent::kDown, c.key});
+    const uint32_t closeAt = p.Now() + c.closeAfterMs;
+    p.AddInputEvent({closeAt, HeadlessPlatform::InputEvent::kClose, 0});
+
+    EXPECT_EQ(PassUntilTheEnd(game, 1000), 0);
+    ExpectFarewellThenEnd(p.Events());
+    EXPECT_GE(p.Now(), closeAt);
+    EXPECT_LE(p.Now() - closeAt, 100u);
+    EXPECT_FALSE(p.ScreenIsOpen());
+    EXPECT_EQ(game.state.level, level) << "a scramble under way is not finished";
+  }
+}
+
+TEST(CloseRequestTest, ASaveUnderWayIsFinishedFirst) {
+  Game game;
+  std::string dir;
+  auto& p = test_support::StartFresh(game, 5, &dir);
+  ASSERT_TRUE(game.Pass());
+  game.state.selectedWheel = kWheelBottom;
+  const size_t mark = p.Events().size();
+  const uint32_t start = p.Now();
+  p.AddInputEvent({start, HeadlessPlatform::InputEvent::kDown, DIK_S});
+  p.AddInputEvent({start + 100, HeadlessPlatform::InputEvent::kClose, 0});
+
+  EXPECT_EQ(PassUntilTheEnd(game, 10), 0);
+  ExpectFarewellThenEnd(p.Events());
+  // All 21 steps of the save (840 ms), then the end at once; still within the second.
+  EXPECT_EQ(test_support::Select(p.Events(), EventKind::kSound, "1", mark).size(), 21u);
+  EXPECT_EQ(p.Now(), start + 21 * 40);
+  const std::string bytes = ReadAll(dir + save_format::kFileName);
+  EXPECT_EQ(bytes, save_format::FileText(save_format::ValuesOf(game.state)));
+  for (const auto& e : fs::directory_iterator(dir + "IMG"))
+    EXPECT_FALSE(e.path().filename().string().starts_with("Kolorundell.txt.")) << e.path();
+}
+
+TEST(HeadlessDriverTest, AScriptedCloseEndsTheRunWithTheFarewell) {
+  // 400 ms into the first progress screen.
   test_support::HeadlessRun run;
-  run.keys = "100 press Space\n";
+  run.keys = "400 close\n";
   const auto r = test_support::RunHeadless(run);
-  EXPECT_EQ(r.exitStatus, 2);
-  EXPECT_NE(r.stderrText.find("line 1"), std::string::npos) << r.stderrText;
+  EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+  ExpectFarewellThenEnd(r.events);
+  ASSERT_FALSE(r.events.empty());
+  EXPECT_EQ(r.events.back().ms, 432u);  // the first check after 400: the delay's slices start at 32
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "media/files.h"
 #include "media/game_files.h"
 #include "media/interface.h"
+#include "media/key_codes.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/test_runtime.h"
@@ -27,8 +28,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using platform::HeadlessPlatform;
+using test_support::EventKind;
 
-constexpr int kEsc = 1, kSpace = 57, kS = 31, kL = 38;
 constexpr uint32_t kPacingMs = 21 * 40;
 
 bool SameState(const GameState& a, const GameState& b) {
@@ -87,12 +88,7 @@ class SaveGameTest : public test_support::StartedGameTest {
     }
     return names;
   }
-  int TurnSounds() const {
-    int count = 0;
-    for (const auto& e : platform_->Events())
-      if (e.ends_with(" sound 1")) ++count;
-    return count;
-  }
+  int TurnSounds() const { return Sounds(SOUND_TURN); }
   void FinishAnimation() {
     for (int i = 0; i < 100 && game_.state.turnStep != 0; ++i) ASSERT_TRUE(game_.Pass());
     ASSERT_EQ(game_.state.turnStep, 0);
@@ -258,7 +254,7 @@ TEST_F(SaveGameTest, AFifoInTheSavesPlaceIsRefusedWithoutWaiting) {
     if (game_.noticeText != texts::kDamagedSave) return 2;
     if (!SameState(game_.state, before) || cost.ms != 0 || cost.sounds != 0) return 3;
     // Esc is read again at the next pass.
-    Hold(kEsc);
+    Hold(DIK_ESCAPE);
     return game_.Pass() ? 4 : 0;
   });
   EXPECT_EQ(code, 0);
@@ -277,17 +273,16 @@ TEST_F(SaveGameTest, LoadWithoutASaveSaysSoAndTheGameGoesOn) {
 }
 
 TEST_F(SaveGameTest, HeldKeysSaveAndLoadOncePerPass) {
-  for (int key : {kS, kL}) {
-    SCOPED_TRACE(key == kS ? "S" : "L");
+  for (int key : {DIK_S, DIK_L}) {
+    SCOPED_TRACE(key == DIK_S ? "S" : "L");
     Hold(key);
     for (int pass = 1; pass <= 3; ++pass) {
       const int sounds = TurnSounds();
       const uint32_t t = platform_->Now();
       ASSERT_TRUE(game_.Pass());
       EXPECT_EQ(TurnSounds() - sounds, 21);
-      // One presented frame (at most one 16 ms refresh) and the pacing.
-      EXPECT_GE(platform_->Now() - t, kPacingMs);
-      EXPECT_LE(platform_->Now() - t, kPacingMs + 16);
+      // One presented frame, shown at once after the long step before it, and the pacing.
+      EXPECT_EQ(platform_->Now() - t, kPacingMs);
     }
     Release(key);
   }
@@ -297,9 +292,9 @@ TEST_F(SaveGameTest, ASaveDuringAnOuterTurnStoresTheBoardBeforeTheTurn) {
   SetDistinctRows(game_.state);
   game_.state.selectedWheel = 2;
   const Board beforeTurn = game_.state.board;
-  PassWith(kSpace);
+  PassWith(DIK_SPACE);
   ASSERT_NE(game_.state.turnStep, 0);
-  PassWith(kS);
+  PassWith(DIK_S);
   ASSERT_NE(game_.state.turnStep, 0) << "the animation ended before the save";
   const std::string saved = SaveBytes();
   FinishAnimation();
@@ -326,10 +321,10 @@ TEST_F(SaveGameTest, ALoadDuringAnOuterTurnFinishesOnTheLoadedBoard) {
   game_.state.board = board_rules::InitialState().board;
   board_rules::RotateCentre(game_.state.board);
   game_.state.selectedWheel = 2;
-  PassWith(kSpace);
+  PassWith(DIK_SPACE);
   const int32_t stepBefore = game_.state.turnStep;
   ASSERT_NE(stepBefore, 0);
-  PassWith(kL);
+  PassWith(DIK_L);
   EXPECT_GT(game_.state.turnStep, stepBefore) << "the load must not stop the animation";
   EXPECT_EQ(game_.state.selectedWheel, 3);
   FinishAnimation();
@@ -656,16 +651,16 @@ TEST(SaveGameRunTest, LoadWithoutASaveShowsTheNoticeAndPlayGoesOn) {
   const auto result = test_support::RunHeadless(run);
   ASSERT_EQ(result.exitStatus, 0) << result.stderrText;
   ASSERT_FALSE(result.events.empty());
-  EXPECT_EQ(result.events.back().kind, "stop") << "the program ended instead of playing on";
-  EXPECT_EQ(result.Count("end"), 0u);
+  EXPECT_EQ(result.events.back().kind, EventKind::kStop) << "the program ended instead of playing on";
+  EXPECT_EQ(result.Count(EventKind::kEnd), 0u);
   EXPECT_FALSE(fs::exists(result.dir + save_format::kFileName));
   // No pacing for a load that did not happen: no turn sound after the first level's scramble.
-  for (const auto& e : result.Of("sound", "1")) EXPECT_LT(e.ms, 1900u);
-  // Flips go on at the display's pace around the key press.
+  for (const auto& e : result.Of(EventKind::kSound, "1")) EXPECT_LT(e.ms, 1900u);
+  // Flips go on at the display's pace around the key press; only the Right key's pause is longer.
   uint32_t last = 0;
-  for (const auto& e : result.Of("flip")) {
+  for (const auto& e : result.Of(EventKind::kFlip)) {
     if (e.ms > 1900 && e.ms < 6000) {
-      EXPECT_LE(e.ms - last, 16u + 200u) << "at " << e.ms;
+      EXPECT_LE(e.ms - last, 200u) << "at " << e.ms;
     }
     last = e.ms;
   }
@@ -683,17 +678,17 @@ TEST(SaveGameRunTest, SaveThenLoadInOneRun) {
   run.untilMs = 7000;
   const auto result = test_support::RunHeadless(run);
   ASSERT_EQ(result.exitStatus, 0) << result.stderrText;
-  EXPECT_EQ(result.events.back().kind, "stop");
+  EXPECT_EQ(result.events.back().kind, EventKind::kStop);
 
   // The save and the load: 21 turn sounds each, 40 ms apart, with no frame presented meanwhile.
   for (uint32_t pressed : {2000u, 5000u}) {
     SCOPED_TRACE(pressed);
     std::vector<uint32_t> sounds;
-    for (const auto& e : result.Of("sound", "1"))
+    for (const auto& e : result.Of(EventKind::kSound, "1"))
       if (e.ms >= pressed && e.ms < pressed + 1000) sounds.push_back(e.ms);
     ASSERT_EQ(sounds.size(), 21u);
     for (size_t i = 1; i < sounds.size(); ++i) EXPECT_EQ(sounds[i] - sounds[i - 1], 40u);
-    for (const auto& e : result.Of("flip")) EXPECT_FALSE(e.ms > sounds.front() && e.ms < sounds.back());
+    for (const auto& e : result.Of(EventKind::kFlip)) EXPECT_FALSE(e.ms > sounds.front() && e.ms < sounds.back());
   }
 
   const std::string bytes = ReadBytes(result.dir + save_format::kFileName);

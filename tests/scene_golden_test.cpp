@@ -21,6 +21,7 @@
 #include "game/texts.h"
 #include "media/game_files.h"
 #include "media/interface.h"
+#include "media/key_codes.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/test_runtime.h"
 
@@ -29,7 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::HeadlessPlatform;
 
-constexpr int kSpace = 57;
 constexpr uint32_t kRefresh = HeadlessPlatform::kRefreshMs;
 
 // A 24-bit picture as 0xRRGGBB per pixel, top row first.
@@ -147,9 +147,6 @@ void ExpectGolden(const std::string& name) {
                 << "\n  diff:     " << diffPath;
 }
 
-// The display time of a flip the headless platform performs at `now`.
-uint32_t NextRefresh(uint32_t now) { return (now / kRefresh + 1) * kRefresh; }
-
 // A headless platform that shows the test every frame it presents.
 class WatchedPlatform : public HeadlessPlatform {
  public:
@@ -187,9 +184,8 @@ class SceneGoldenTest : public ::testing::Test {
   // Times of the flips logged since event number `mark`.
   std::vector<uint32_t> FlipsSince(size_t mark) const {
     std::vector<uint32_t> out;
-    const auto& all = platform_->Events();
-    for (size_t i = mark; i < all.size(); ++i)
-      if (all[i].find(" flip ") != std::string::npos) out.push_back(uint32_t(std::stoul(all[i])));
+    for (const auto& e : test_support::Select(platform_->Events(), test_support::EventKind::kFlip, {}, mark))
+      out.push_back(e.ms);
     return out;
   }
   void Capture(const std::string& name, const std::vector<uint16_t>& frame) {
@@ -207,14 +203,15 @@ TEST(SceneGoldenRunTest, FirstFramesOfASeededRun) {
   test_support::HeadlessRun run;
   run.seed = 1;
   run.untilMs = 900;
-  // The first pass flips at 16 (the black screen), 32 (solved board, level 0) and 48 (progress screen).
-  run.shots = {{40, ActualPath("start_solved_level0")}, {500, ActualPath("start_progress_1_of_1")}};
+  // The first pass flips at 0 (the black screen, at once on the new screen), 16 (solved board,
+  // level 0) and 32 (progress screen), one 16 ms slot after another.
+  run.shots = {{24, ActualPath("start_solved_level0")}, {500, ActualPath("start_progress_1_of_1")}};
   const auto r = test_support::RunHeadless(run);
   ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
-  const auto flips = r.Of("flip");
+  const auto flips = r.Of(test_support::EventKind::kFlip);
   ASSERT_GE(flips.size(), 4u);
-  ASSERT_EQ(flips[1].ms, 32u);
-  ASSERT_EQ(flips[2].ms, 48u);
+  ASSERT_EQ(flips[1].ms, 16u);
+  ASSERT_EQ(flips[2].ms, 32u);
   ASSERT_GT(flips[3].ms, 500u);
   ExpectGolden("start_solved_level0");
   ExpectGolden("start_progress_1_of_1");
@@ -222,7 +219,7 @@ TEST(SceneGoldenRunTest, FirstFramesOfASeededRun) {
 
 TEST_F(SceneGoldenTest, OuterAnimationAtOffset25) {
   game_.state.selectedWheel = 2;
-  PassWith(kSpace);
+  PassWith(DIK_SPACE);
   while (game_.state.turnStep != 25 && game_.state.turnStep != 0) ASSERT_TRUE(game_.Pass());
   ASSERT_EQ(game_.state.turnStep, 25);
   game_.DrawScene();  // presents the frame the step at 25 drew onto
@@ -249,7 +246,7 @@ TEST_P(CentreTurnGoldenTest, MatchesItsGolden) {
   platform_->onPresent = [&](const std::vector<uint16_t>& frame) {
     if (flips++ == c.flip) Capture(c.golden, frame);
   };
-  PassWith(kSpace);
+  PassWith(DIK_SPACE);
   ASSERT_EQ(flips, 26u);
   ASSERT_TRUE(game_.Pass());
   ASSERT_EQ(flips, 27u);
@@ -265,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, CentreTurnGoldenTest,
 // The frame after a centre turn shows the board as the scene that follows it does, marker aside.
 TEST_F(SceneGoldenTest, FrameAfterACentreTurnShowsTheWholeTurnedBoard) {
   game_.state.selectedWheel = 5;
-  PassWith(kSpace);
+  PassWith(DIK_SPACE);
   game_.state.selectedWheel = 0;  // names no wheel: the next scene draws no marker either
   ASSERT_TRUE(game_.Pass());      // shows the frame the turn left
   const std::vector<uint16_t> afterTurn = platform_->VisibleFrame();
@@ -308,7 +305,7 @@ TEST_F(SceneGoldenTest, NoticeStaysThroughACentreTurnUntilItExpires) {
       if (!lastedAtFlip.empty()) noticePixels.push_back(NoticePixels(frame, w));
       lastedAtFlip.push_back(int32_t(until - platform_->Now()) > 0);
     };
-    PassWith(kSpace);
+    PassWith(DIK_SPACE);
     ASSERT_TRUE(game_.Pass());  // shows the frame after the turn
     platform_->onPresent = nullptr;
 
@@ -327,11 +324,12 @@ TEST_F(SceneGoldenTest, FrameHeldAfterASolvedLevel) {
   game_.state.board = board_rules::InitialState().board;
   for (int i = 0; i < 3; ++i) board_rules::RotateCentre(game_.state.board);
   game_.state.selectedWheel = 5;
-  PassWith(kSpace);  // solves
+  PassWith(DIK_SPACE);  // solves
   ASSERT_TRUE(game_.Pass());
   ASSERT_EQ(game_.state.solvedFrames, 1);
-  // In the next pass the level ends: its first flip's frame stays through the 2 s pause.
-  const uint32_t held = NextRefresh(platform_->Now());
+  // In the next pass the level ends: its first flip's frame stays through the 2 s pause. The pass
+  // before presented without a pause after it, so this flip waits for the next slot.
+  const uint32_t held = platform_->Now() + kRefresh;
   platform_->AddShot(held + 1000, ActualPath("solved_pause"));
   const size_t mark = platform_->Events().size();
   ASSERT_TRUE(game_.Pass());
@@ -339,15 +337,16 @@ TEST_F(SceneGoldenTest, FrameHeldAfterASolvedLevel) {
   const auto flips = FlipsSince(mark);
   ASSERT_GE(flips.size(), 2u);
   ASSERT_EQ(flips[0], held);
-  ASSERT_GE(flips[1], held + 2000);
+  ASSERT_EQ(flips[1], held + 2000);
   ExpectGolden("solved_pause");
 }
 
 TEST_F(SceneGoldenTest, ProgressScreenOfALongerScramble) {
   game_.state.level = 5;
-  // Each screen: a flip, the progress flip, 800 ms.
-  const uint32_t first = NextRefresh(platform_->Now());
-  const uint32_t fourthShown = first + kRefresh + 3 * (800 + 2 * kRefresh);
+  // Each screen: a flip at once (the pause before it is long over its slot), the progress flip on the
+  // next slot, 800 ms.
+  const uint32_t first = platform_->Now();
+  const uint32_t fourthShown = first + kRefresh + 3 * (800 + kRefresh);
   platform_->AddShot(fourthShown + 400, ActualPath("progress_4_of_6"));
   const size_t mark = platform_->Events().size();
   game_.ScrambleLevel();

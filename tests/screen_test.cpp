@@ -115,8 +115,9 @@ TEST(ScreenFlip, PresentsTheBackBufferIntoThePlatform) {
   EXPECT_EQ(back, &BackBuffer());
   EXPECT_EQ(p.FramesPresented(), 1u);
   EXPECT_EQ(p.VisibleFrame(), Filled(12, 0xF81F));
+  // The first frame of a new screen is shown at once.
   ASSERT_FALSE(p.Events().empty());
-  EXPECT_EQ(p.Events().back(), "16 flip 1");
+  EXPECT_EQ(p.Events().back(), (platform::HeadlessEvent{0, platform::HeadlessEvent::Kind::kFlip, "1"}));
   // The back buffer keeps its content until the next clear.
   EXPECT_EQ(Back(), Filled(12, 0xF81F));
 }

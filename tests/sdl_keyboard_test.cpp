@@ -7,6 +7,7 @@
 #include <string>
 
 #include "media/interface.h"
+#include "media/key_codes.h"
 #include "media/runtime.h"
 #include "media/platform/sdl/sdl_platform.h"
 #include "tests/support/x11_session.h"
@@ -64,9 +65,11 @@ TEST_F(SdlKeyboardTest, HeldKeysReachKeyDownAsScanCodes) {
   const struct {
     const char* keysym;
     int32_t code;
-  } kKeys[] = {{"space", 57},      {"Left", 203},       {"Right", 205}, {"Up", 200},      {"Down", 208},
-               {"s", 31},          {"l", 38},           {"Escape", 1},  {"a", 0x1E},      {"F1", 0x3B},
-               {"KP_Enter", 0x9C}, {"KP_Divide", 0xB5}, {"Home", 0xC7}, {"Super_L", 0xDB}};
+  } kKeys[] = {{"space", DIK_SPACE}, {"Left", DIK_LEFT},     {"Right", DIK_RIGHT},
+               {"Up", DIK_UP},       {"Down", DIK_DOWN},     {"s", DIK_S},
+               {"l", DIK_L},         {"Escape", DIK_ESCAPE}, {"a", DIK_A},
+               {"F1", DIK_F1},       {"Home", DIK_HOME},     {"Super_L", DIK_LWIN},
+               {"KP_Enter", DIK_NUMPADENTER},                {"KP_Divide", DIK_DIVIDE}};
   for (const auto& k : kKeys) {
     SCOPED_TRACE(k.keysym);
     ASSERT_TRUE(Xdotool(std::string("keydown ") + k.keysym));
@@ -97,7 +100,7 @@ TEST_F(SdlKeyboardTest, AnotherWindowWithTheFocusLeavesTheLastSnapshot) {
   ASSERT_TRUE(PollUntil(sdl, [&] { return KeyboardPoll() == 1; })) << "the window never got the focus";
 
   ASSERT_TRUE(Xdotool("keydown space"));
-  ASSERT_TRUE(PollUntil(sdl, [] { return KeyDown(57) == 128; }));
+  ASSERT_TRUE(PollUntil(sdl, [] { return KeyDown(DIK_SPACE) == 128; }));
 
   SDL_Window* other = SDL_CreateWindow("other", 0, 0, 100, 100, SDL_WINDOW_SHOWN);
   ASSERT_NE(other, nullptr);
@@ -107,16 +110,48 @@ TEST_F(SdlKeyboardTest, AnotherWindowWithTheFocusLeavesTheLastSnapshot) {
   ASSERT_TRUE(away);
   SDL_Delay(50);
   EXPECT_EQ(KeyboardPoll(), 0);
-  EXPECT_EQ(KeyDown(57), 128);
+  EXPECT_EQ(KeyDown(DIK_SPACE), 128);
 
   // As a player clicking back into the game.
   ASSERT_TRUE(Xdotool("search --name '^keys$' windowfocus --sync"));
   ASSERT_TRUE(Xdotool("keydown Escape"));
-  const bool back = PollUntil(sdl, [] { return KeyDown(1) == 128; });
+  const bool back = PollUntil(sdl, [] { return KeyDown(DIK_ESCAPE) == 128; });
   ASSERT_TRUE(Xdotool("keyup Escape"));
   EXPECT_TRUE(back) << "the game's window did not get the keys back";
-  EXPECT_EQ(KeyDown(57), 0);
+  EXPECT_EQ(KeyDown(DIK_SPACE), 0);
   SDL_DestroyWindow(other);
+  platform::Install(nullptr);
+}
+
+// A quit request (SDL_QUIT, as a window manager's close button or Alt+F4 gives it) is seen and stays
+// seen; it is taken off the queue, while the other events wait for the window pump.
+TEST(SdlCloseRequestTest, AQuitIsSeenOnceQueuedAndOtherEventsStay) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  platform::SdlPlatform sdl;
+  platform::Install(&sdl);
+  ASSERT_TRUE(sdl.VideoInit()) << SDL_GetError();
+  ASSERT_EQ(KeyboardInit(), 1);
+  EXPECT_FALSE(sdl.CloseRequested());
+  SDL_Event other{};
+  other.type = SDL_USEREVENT;
+  ASSERT_EQ(SDL_PushEvent(&other), 1);
+  EXPECT_FALSE(sdl.CloseRequested());
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  EXPECT_TRUE(sdl.CloseRequested());
+  EXPECT_TRUE(sdl.CloseRequested());
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 0);
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 1);
+
+  // The window pump drops the events it has no use for; a quit queued before it is not lost.
+  ASSERT_EQ(KeyboardInit(), 1);  // a new start forgets the old request
+  EXPECT_FALSE(sdl.CloseRequested());
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  sdl.PumpWindowEvents();
+  EXPECT_TRUE(sdl.CloseRequested());
+  sdl.VideoRelease();
   platform::Install(nullptr);
 }
 

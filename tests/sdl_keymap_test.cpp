@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "media/key_codes.h"
+
 namespace {
 
 using platform::DikFromScancode;
@@ -18,52 +20,53 @@ struct Expected {
 };
 
 TEST(KeyMapTest, TheGamesEightKeys) {
-  const Expected kKeys[] = {{SDL_SCANCODE_SPACE, 57}, {SDL_SCANCODE_LEFT, 203}, {SDL_SCANCODE_RIGHT, 205},
-                            {SDL_SCANCODE_UP, 200},   {SDL_SCANCODE_DOWN, 208}, {SDL_SCANCODE_S, 31},
-                            {SDL_SCANCODE_L, 38},     {SDL_SCANCODE_ESCAPE, 1}};
+  const Expected kKeys[] = {{SDL_SCANCODE_SPACE, DIK_SPACE}, {SDL_SCANCODE_LEFT, DIK_LEFT},
+                            {SDL_SCANCODE_RIGHT, DIK_RIGHT}, {SDL_SCANCODE_UP, DIK_UP},
+                            {SDL_SCANCODE_DOWN, DIK_DOWN},   {SDL_SCANCODE_S, DIK_S},
+                            {SDL_SCANCODE_L, DIK_L},         {SDL_SCANCODE_ESCAPE, DIK_ESCAPE}};
   for (const auto& k : kKeys) EXPECT_EQ(DikFromScancode(k.sdl), k.dik) << SDL_GetScancodeName(k.sdl);
 }
 
 TEST(KeyMapTest, ASampleOfTheOtherKeys) {
-  const Expected kKeys[] = {{SDL_SCANCODE_A, 0x1E},
-                            {SDL_SCANCODE_Q, 0x10},
-                            {SDL_SCANCODE_Y, 0x15},
-                            {SDL_SCANCODE_Z, 0x2C},
-                            {SDL_SCANCODE_M, 0x32},
-                            {SDL_SCANCODE_1, 0x02},
-                            {SDL_SCANCODE_0, 0x0B},
-                            {SDL_SCANCODE_F1, 0x3B},
-                            {SDL_SCANCODE_F10, 0x44},
-                            {SDL_SCANCODE_F11, 0x57},
-                            {SDL_SCANCODE_F12, 0x58},
-                            {SDL_SCANCODE_LSHIFT, 0x2A},
-                            {SDL_SCANCODE_RSHIFT, 0x36},
-                            {SDL_SCANCODE_LCTRL, 0x1D},
-                            {SDL_SCANCODE_RCTRL, 0x9D},
-                            {SDL_SCANCODE_LALT, 0x38},
-                            {SDL_SCANCODE_RALT, 0xB8},
-                            {SDL_SCANCODE_LGUI, 0xDB},
-                            {SDL_SCANCODE_RETURN, 0x1C},
-                            {SDL_SCANCODE_KP_ENTER, 0x9C},
-                            {SDL_SCANCODE_SLASH, 0x35},
-                            {SDL_SCANCODE_KP_DIVIDE, 0xB5},
-                            {SDL_SCANCODE_KP_0, 0x52},
-                            {SDL_SCANCODE_KP_7, 0x47},
-                            {SDL_SCANCODE_KP_PERIOD, 0x53},
-                            {SDL_SCANCODE_KP_MULTIPLY, 0x37},
-                            {SDL_SCANCODE_HOME, 0xC7},
-                            {SDL_SCANCODE_PAGEDOWN, 0xD1},
-                            {SDL_SCANCODE_INSERT, 0xD2},
-                            {SDL_SCANCODE_DELETE, 0xD3},
-                            {SDL_SCANCODE_BACKSPACE, 0x0E},
-                            {SDL_SCANCODE_TAB, 0x0F},
-                            {SDL_SCANCODE_GRAVE, 0x29},
-                            {SDL_SCANCODE_BACKSLASH, 0x2B},
-                            {SDL_SCANCODE_NONUSBACKSLASH, 0x56},
-                            {SDL_SCANCODE_CAPSLOCK, 0x3A},
-                            {SDL_SCANCODE_PRINTSCREEN, 0xB7},
-                            {SDL_SCANCODE_PAUSE, 0xC5},
-                            {SDL_SCANCODE_APPLICATION, 0xDD}};
+  const Expected kKeys[] = {{SDL_SCANCODE_A, DIK_A},
+                            {SDL_SCANCODE_Q, DIK_Q},
+                            {SDL_SCANCODE_Y, DIK_Y},
+                            {SDL_SCANCODE_Z, DIK_Z},
+                            {SDL_SCANCODE_M, DIK_M},
+                            {SDL_SCANCODE_1, DIK_1},
+                            {SDL_SCANCODE_0, DIK_0},
+                            {SDL_SCANCODE_F1, DIK_F1},
+                            {SDL_SCANCODE_F10, DIK_F10},
+                            {SDL_SCANCODE_F11, DIK_F11},
+                            {SDL_SCANCODE_F12, DIK_F12},
+                            {SDL_SCANCODE_LSHIFT, DIK_LSHIFT},
+                            {SDL_SCANCODE_RSHIFT, DIK_RSHIFT},
+                            {SDL_SCANCODE_LCTRL, DIK_LCONTROL},
+                            {SDL_SCANCODE_RCTRL, DIK_RCONTROL},
+                            {SDL_SCANCODE_LALT, DIK_LMENU},
+                            {SDL_SCANCODE_RALT, DIK_RMENU},
+                            {SDL_SCANCODE_LGUI, DIK_LWIN},
+                            {SDL_SCANCODE_RETURN, DIK_RETURN},
+                            {SDL_SCANCODE_KP_ENTER, DIK_NUMPADENTER},
+                            {SDL_SCANCODE_SLASH, DIK_SLASH},
+                            {SDL_SCANCODE_KP_DIVIDE, DIK_DIVIDE},
+                            {SDL_SCANCODE_KP_0, DIK_NUMPAD0},
+                            {SDL_SCANCODE_KP_7, DIK_NUMPAD7},
+                            {SDL_SCANCODE_KP_PERIOD, DIK_DECIMAL},
+                            {SDL_SCANCODE_KP_MULTIPLY, DIK_MULTIPLY},
+                            {SDL_SCANCODE_HOME, DIK_HOME},
+                            {SDL_SCANCODE_PAGEDOWN, DIK_NEXT},
+                            {SDL_SCANCODE_INSERT, DIK_INSERT},
+                            {SDL_SCANCODE_DELETE, DIK_DELETE},
+                            {SDL_SCANCODE_BACKSPACE, DIK_BACK},
+                            {SDL_SCANCODE_TAB, DIK_TAB},
+                            {SDL_SCANCODE_GRAVE, DIK_GRAVE},
+                            {SDL_SCANCODE_BACKSLASH, DIK_BACKSLASH},
+                            {SDL_SCANCODE_NONUSBACKSLASH, DIK_OEM_102},
+                            {SDL_SCANCODE_CAPSLOCK, DIK_CAPITAL},
+                            {SDL_SCANCODE_PRINTSCREEN, DIK_SYSRQ},
+                            {SDL_SCANCODE_PAUSE, DIK_PAUSE},
+                            {SDL_SCANCODE_APPLICATION, DIK_APPS}};
   for (const auto& k : kKeys) EXPECT_EQ(DikFromScancode(k.sdl), k.dik) << SDL_GetScancodeName(k.sdl);
 }
 
@@ -104,7 +107,7 @@ TEST(KeyMapTest, StateIsMappedAndOnlyDownKeysAreSet) {
   std::fill(std::begin(keys), std::end(keys), 0x55);
   platform::MapKeyboardState(state.data(), int(state.size()), keys);
   for (int code = 0; code < 256; ++code) {
-    const int expected = (code == 57 || code == 205) ? 0x80 : 0;
+    const int expected = (code == DIK_SPACE || code == DIK_RIGHT) ? 0x80 : 0;
     EXPECT_EQ(keys[code], expected) << code;
   }
 }
@@ -114,9 +117,9 @@ TEST(KeyMapTest, StateShorterThanTheTableIsReadOnlyToItsEnd) {
   std::vector<uint8_t> state(SDL_SCANCODE_SPACE, 1);
   uint8_t keys[256];
   platform::MapKeyboardState(state.data(), int(state.size()), keys);
-  EXPECT_EQ(keys[0x1E], 0x80);  // A
-  EXPECT_EQ(keys[57], 0);       // Space lies past the state
-  EXPECT_EQ(keys[203], 0);
+  EXPECT_EQ(keys[DIK_A], 0x80);
+  EXPECT_EQ(keys[DIK_SPACE], 0);  // Space lies past the state
+  EXPECT_EQ(keys[DIK_LEFT], 0);
 }
 
 }  // namespace

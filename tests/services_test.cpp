@@ -1,8 +1,10 @@
 // Runtime services: the random generator, number/text conversion, delays and the program end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <set>
+#include <vector>
 
 #include "media/interface.h"
 #include "tests/support/test_runtime.h"
@@ -88,6 +90,59 @@ TEST(TextToIntTest, GivesBackEveryValueIntToTextWrites) {
     EXPECT_EQ(TextToInt(IntToText(v)), v);
 }
 
+// Counts the close checks and the sleeps a delay is made of.
+class SleepRecordingPlatform : public platform::HeadlessPlatform {
+ public:
+  void Sleep(uint32_t ms) override {
+    sleeps.push_back(ms);
+    HeadlessPlatform::Sleep(ms);
+  }
+  bool CloseRequested() override {
+    ++closeChecks;
+    return HeadlessPlatform::CloseRequested();
+  }
+  std::vector<uint32_t> sleeps;
+  int closeChecks = 0;
+};
+
+TEST(DelayTest, SleepsInSlicesOfAtMost100MsThatAddUpToTheDelay) {
+  const struct {
+    int32_t ms;
+    std::vector<uint32_t> slices;
+  } kCases[] = {{0, {}},         {-5, {}},          {20, {20}},
+                {100, {100}},    {101, {100, 1}},   {250, {100, 100, 50}},
+                {800, std::vector<uint32_t>(8, 100)}, {2000, std::vector<uint32_t>(20, 100)}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.ms);
+    test_support::FreshPlatform();
+    SleepRecordingPlatform p;
+    platform::Install(&p);
+    bool handled = false;
+    OnCloseRequest([&] { handled = true; });
+    DelayMs(c.ms);
+    EXPECT_EQ(p.sleeps, c.slices);
+    EXPECT_EQ(p.closeChecks, int(c.slices.size())) << "one check before each slice";
+    EXPECT_EQ(p.Now(), uint32_t(std::max(c.ms, 0)));
+    EXPECT_FALSE(handled) << "no close was asked for";
+    test_support::FreshPlatform();  // nothing may go on using the local platform
+  }
+}
+
+TEST(DelayTest, AClosePendingDuringADelayIsAnsweredAtTheNextSlice) {
+  auto& p = test_support::FreshPlatform();
+  p.AddInputEvent({250, platform::HeadlessPlatform::InputEvent::kClose, 0});
+  std::vector<uint32_t> answeredAt;
+  OnCloseRequest([&] { answeredAt.push_back(p.Now()); });
+  DelayMs(2000);
+  // A handler that returns lets the delay go on, and is asked again at every later slice.
+  EXPECT_EQ(answeredAt.front(), 300u);
+  EXPECT_EQ(answeredAt.size(), 17u);
+  EXPECT_EQ(p.Now(), 2000u);
+  OnCloseRequest(nullptr);
+  DelayMs(100);
+  EXPECT_EQ(answeredAt.size(), 17u) << "without a handler a close is ignored";
+}
+
 TEST(DelayTest, WaitsOnThePlatformClock) {
   auto& p = test_support::FreshPlatform();
   DelayMs(40);
@@ -101,7 +156,8 @@ TEST(ShowMessageTest, ConvertsTheTextsToUtf8) {
   auto& p = test_support::FreshPlatform();
   EXPECT_EQ(ShowMessage("Fehler", "Vorg\xE4nge \xB4S\xB4 \x80", 0), 1);
   ASSERT_EQ(p.Events().size(), 1u);
-  EXPECT_EQ(p.Events()[0], "0 message \"Fehler\" \"Vorg\xC3\xA4nge \xC2\xB4S\xC2\xB4 \xE2\x82\xAC\"");
+  EXPECT_EQ(p.Events()[0].kind, platform::HeadlessEvent::Kind::kMessage);
+  EXPECT_EQ(p.Events()[0].detail, "\"Fehler\" \"Vorg\xC3\xA4nge \xC2\xB4S\xC2\xB4 \xE2\x82\xAC\"");
 }
 
 TEST(ProgramEndTest, EndsWithTheGivenCode) {
@@ -112,7 +168,7 @@ TEST(ProgramEndTest, EndsWithTheGivenCode) {
   } catch (const test_support::ProgramEnded& e) {
     EXPECT_EQ(e.code, 0);
   }
-  EXPECT_EQ(p.Events().back(), "0 end 0");
+  EXPECT_EQ(p.Events().back(), (platform::HeadlessEvent{0, platform::HeadlessEvent::Kind::kEnd, "0"}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/game.h"
 #include "game/save_format.h"
 #include "media/game_files.h"
+#include "media/key_codes.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/test_runtime.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 using platform::HeadlessPlatform;
 
-constexpr int kKeys[] = {203, 205, 200, 208, 57, 31, 38};  // Left, Right, Up, Down, Space, S, L
+constexpr int kKeys[] = {DIK_LEFT, DIK_RIGHT, DIK_UP, DIK_DOWN, DIK_SPACE, DIK_S, DIK_L};
 constexpr uint64_t kHourMs = 3600ull * 1000;
 
 std::string ReadAll(const std::string& path) {

@@ -207,8 +207,8 @@ TEST_F(SoundTest, EveryPlayIsLoggedAlsoOfEmptySlots) {
     EXPECT_EQ(recorder.played[i].slot, kSlots[i]);
     EXPECT_EQ(recorder.played[i].sound, nullptr);
   }
-  const std::vector<std::string> expected = {"0 sound 1",  "0 sound 0",    "0 sound 7", "0 sound 49",
-                                             "0 sound 50", "0 sound 1000", "0 sound -1"};
+  std::vector<platform::HeadlessEvent> expected;
+  for (int32_t n : kSlots) expected.push_back({0, platform::HeadlessEvent::Kind::kSound, std::to_string(n)});
   EXPECT_EQ(recorder.Events(), expected);
 }
 

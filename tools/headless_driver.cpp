@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -32,6 +33,14 @@ bool ParseUint(const std::string& s, uint32_t* out) {
   return true;
 }
 
+// Paths on the command line are taken from the folder the driver was started in, whatever folder
+// the game runs in afterwards.
+std::string FromStartFolder(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,14 +56,14 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     if (arg == "--dir") {
-      dir = value();
+      dir = FromStartFolder(value());
     } else if (arg == "--seed") {
       uint32_t seed;
       if (!ParseUint(value(), &seed)) Usage("--seed takes a whole number");
       headless.SetSeed(seed);
     } else if (arg == "--keys") {
       const std::string path = value();
-      std::ifstream in(path);
+      std::ifstream in(FromStartFolder(path));
       if (!in) Usage(("cannot read " + path).c_str());
       std::stringstream text;
       text << in.rdbuf();
@@ -69,10 +78,11 @@ int main(int argc, char** argv) {
       uint32_t ms;
       if (colon == std::string::npos || !ParseUint(shot.substr(0, colon), &ms) || colon + 1 == shot.size())
         Usage("--shot takes MS:FILE");
-      headless.AddShot(ms, shot.substr(colon + 1));
+      headless.AddShot(ms, FromStartFolder(shot.substr(colon + 1)));
     } else if (arg == "--log") {
       const std::string path = value();
-      if (!headless.OpenLog(path)) Usage(("cannot write " + path).c_str());
+      std::string error;
+      if (!headless.OpenLog(FromStartFolder(path), &error)) Usage(("cannot write " + path + ": " + error).c_str());
     } else {
       Usage(("unknown argument " + arg).c_str());
     }

@@ -40,6 +40,9 @@ class Platform {
   virtual void Present(const uint16_t* pixels, int width, int height) = 0;
   // While inactive: waits up to one refresh period for window events instead of spinning.
   virtual void WaitWhileInactive() = 0;
+  // Whether the desktop has asked the program to close (a window manager's close button, Alt+F4).
+  // Once asked, the answer stays yes; other pending window events are left to PumpWindowEvents.
+  virtual bool CloseRequested() = 0;
 
   // ---- Keyboard ----
   virtual bool KeyboardInit() = 0;

@@ -42,12 +42,6 @@ void StartedGameTest::PassWith(int code) {
   Release(code);
 }
 
-int StartedGameTest::Sounds(int n) const {
-  const std::string tail = " sound " + std::to_string(n);
-  int count = 0;
-  for (const auto& e : platform_->Events())
-    if (e.ends_with(tail)) ++count;
-  return count;
-}
+int StartedGameTest::Sounds(int n) const { return int(Since(0, EventKind::kSound, std::to_string(n)).size()); }
 
 }  // namespace test_support

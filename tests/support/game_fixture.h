@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "game/game.h"
 #include "media/platform/headless/headless_platform.h"
+#include "tests/support/headless_run.h"
 
 namespace test_support {
 
@@ -26,6 +29,12 @@ class StartedGameTest : public ::testing::Test {
   void PassWith(int code);
   // How many times sound n was started so far.
   int Sounds(int n) const;
+  // The number of events so far, to look at those that follow with Since.
+  size_t Mark() const { return platform_->Events().size(); }
+  // The events logged since `mark` of one kind (and detail, unless empty).
+  std::vector<platform::HeadlessEvent> Since(size_t mark, EventKind kind, std::string_view detail = {}) const {
+    return Select(platform_->Events(), kind, detail, mark);
+  }
 
   platform::HeadlessPlatform* platform_ = nullptr;
   Game game_;

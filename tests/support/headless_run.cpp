@@ -1,6 +1,7 @@
-// Test support: runs the headless driver as a child process and reads back its event log.
+// Test support: picking events out of a run, and the headless driver run in a shell with its log read back.
 #include "tests/support/headless_run.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -15,15 +16,6 @@ namespace fs = std::filesystem;
 namespace test_support {
 namespace {
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
-  }
-  return q + "'";
-}
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
@@ -33,11 +25,21 @@ std::string ReadFile(const std::string& path) {
 
 }  // namespace
 
-std::vector<LogEvent> HeadlessResult::Of(const std::string& kind, const std::string& rest) const {
-  std::vector<LogEvent> out;
-  for (const auto& e : events)
-    if (e.kind == kind && (rest.empty() || e.rest == rest)) out.push_back(e);
+std::vector<HeadlessEvent> Select(const std::vector<HeadlessEvent>& events, EventKind kind, std::string_view detail,
+                                  size_t from) {
+  std::vector<HeadlessEvent> out;
+  for (size_t i = from; i < events.size(); ++i)
+    if (events[i].kind == kind && (detail.empty() || events[i].detail == detail)) out.push_back(events[i]);
   return out;
+}
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') q += "'\\''";
+    else q += c;
+  }
+  return q + "'";
 }
 
 std::string FreshProgramDir() {
@@ -52,36 +54,35 @@ std::string FreshProgramDir() {
   return dir;
 }
 
+int RunDriver(const std::string& startIn, const std::string& args, std::string* stderrText) {
+  const std::string errPath = TempDir() + "stderr.txt";
+  const std::string cmd = "cd " + Quote(startIn) + " && " + Quote(BinaryDir() + "/kolorundell-headless") + " " +
+                          args + " 2>" + Quote(errPath);
+  const int status = std::system(cmd.c_str());
+  if (stderrText) *stderrText = ReadFile(errPath);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 HeadlessResult RunHeadless(const HeadlessRun& run) {
   HeadlessResult result;
   result.dir = run.dir.empty() ? FreshProgramDir() : run.dir;
   const std::string work = TempDir();
   const std::string keysPath = work + "keys.txt";
   const std::string logPath = work + "log.txt";
-  const std::string errPath = work + "stderr.txt";
   std::ofstream(keysPath) << run.keys;
 
-  std::string cmd = Quote(BinaryDir() + "/kolorundell-headless") + " --dir " + Quote(result.dir) +
-                    " --keys " + Quote(keysPath) + " --log " + Quote(logPath);
-  if (run.seeded) cmd += " --seed " + std::to_string(run.seed);
-  if (run.untilMs >= 0) cmd += " --until " + std::to_string(run.untilMs);
-  for (const auto& [ms, file] : run.shots) cmd += " --shot " + Quote(std::to_string(ms) + ":" + file);
-  cmd += " 2>" + Quote(errPath);
-  if (!run.startFolder.empty()) cmd = "cd " + Quote(run.startFolder) + " && " + cmd;
-
-  const int status = std::system(cmd.c_str());
-  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.stderrText = ReadFile(errPath);
+  std::string args = "--dir " + Quote(result.dir) + " --keys " + Quote(keysPath) + " --log " + Quote(logPath);
+  if (run.seeded) args += " --seed " + std::to_string(run.seed);
+  if (run.untilMs >= 0) args += " --until " + std::to_string(run.untilMs);
+  for (const auto& [ms, file] : run.shots) args += " --shot " + Quote(std::to_string(ms) + ":" + file);
+  result.exitStatus = RunDriver(run.startFolder.empty() ? work : run.startFolder, args, &result.stderrText);
 
   std::istringstream log(ReadFile(logPath));
   std::string line;
   while (std::getline(log, line)) {
-    LogEvent e;
-    std::istringstream words(line);
-    words >> e.ms >> e.kind;
-    std::getline(words, e.rest);
-    if (!e.rest.empty() && e.rest.front() == ' ') e.rest.erase(0, 1);
-    result.events.push_back(e);
+    const auto e = platform::ParseLogLine(line);
+    EXPECT_TRUE(e) << "not an event: " << line;
+    if (e) result.events.push_back(*e);
   }
   return result;
 }

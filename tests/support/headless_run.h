@@ -1,18 +1,22 @@
-// Test support: runs the headless driver as a child process and reads back its event log.
+// Test support: the headless platform's events as values, and runs of the headless driver as a child process.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "media/platform/headless/headless_platform.h"
+
 namespace test_support {
 
-struct LogEvent {
-  uint32_t ms = 0;
-  std::string kind;  // flip, sound, message, end, stop
-  std::string rest;  // what follows the kind: the frame or sound number, the message texts, the code
-};
+using platform::HeadlessEvent;
+using EventKind = platform::HeadlessEvent::Kind;
+
+// The events from number `from` on that are of `kind` and, unless `detail` is empty, have that detail.
+std::vector<HeadlessEvent> Select(const std::vector<HeadlessEvent>& events, EventKind kind,
+                                  std::string_view detail = {}, size_t from = 0);
 
 struct HeadlessRun {
   // The program folder of the run; empty: a fresh copy of the build's IMG folder in a temporary folder.
@@ -28,16 +32,22 @@ struct HeadlessRun {
 struct HeadlessResult {
   int exitStatus = -1;
   std::string dir;  // the program folder that was used
-  std::vector<LogEvent> events;
+  std::vector<HeadlessEvent> events;  // read back from the driver's log
   std::string stderrText;
 
-  // Events of one kind, optionally only those whose rest equals `rest`.
-  std::vector<LogEvent> Of(const std::string& kind, const std::string& rest = "") const;
-  size_t Count(const std::string& kind, const std::string& rest = "") const { return Of(kind, rest).size(); }
+  std::vector<HeadlessEvent> Of(EventKind kind, std::string_view detail = {}) const {
+    return Select(events, kind, detail);
+  }
+  size_t Count(EventKind kind, std::string_view detail = {}) const { return Of(kind, detail).size(); }
 };
 
 // A new temporary program folder holding a copy of the build's IMG folder (images and sounds).
 std::string FreshProgramDir();
+
+// Runs the headless driver with `args` (shell words) in the folder `startIn`; its exit status, or -1.
+int RunDriver(const std::string& startIn, const std::string& args, std::string* stderrText);
+// A shell word that stands for `s` as it is.
+std::string Quote(const std::string& s);
 
 HeadlessResult RunHeadless(const HeadlessRun& run);
 

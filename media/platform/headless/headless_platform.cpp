@@ -2,9 +2,13 @@
 #include "media/platform/headless/headless_platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <sstream>
+
+#include "media/key_codes.h"
 
 namespace platform {
 
@@ -16,12 +20,14 @@ struct HeadlessSound : PlatformSound {
 
 namespace {
 
+constexpr const char* kKindNames[] = {"flip", "sound", "message", "end", "stop"};
+
 int KeyCodeByName(const std::string& name) {
   static const struct {
     const char* name;
     int code;
-  } kKeys[] = {{"Space", 57}, {"Left", 203}, {"Right", 205}, {"Up", 200},
-               {"Down", 208}, {"S", 31},     {"L", 38},      {"Esc", 1}};
+  } kKeys[] = {{"Space", DIK_SPACE}, {"Left", DIK_LEFT}, {"Right", DIK_RIGHT}, {"Up", DIK_UP},
+               {"Down", DIK_DOWN},   {"S", DIK_S},       {"L", DIK_L},         {"Esc", DIK_ESCAPE}};
   for (const auto& k : kKeys)
     if (name == k.name) return k.code;
   if (name.empty() || name.size() > 3) return -1;
@@ -33,7 +39,39 @@ int KeyCodeByName(const std::string& name) {
 
 }  // namespace
 
-HeadlessPlatform::HeadlessPlatform() : visible_(size_t(width_) * size_t(height_), 0) {}
+std::string LogLine(const HeadlessEvent& e) {
+  std::string line = std::to_string(e.ms) + " " + kKindNames[size_t(e.kind)];
+  if (!e.detail.empty()) line += " " + e.detail;
+  return line;
+}
+
+std::ostream& operator<<(std::ostream& out, const HeadlessEvent& e) { return out << LogLine(e); }
+
+std::optional<HeadlessEvent> ParseLogLine(std::string_view line) {
+  HeadlessEvent e;
+  const size_t space = line.find(' ');
+  const std::string_view ms = line.substr(0, space);
+  if (ms.empty() || ms.size() > 10 || space == std::string_view::npos) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : ms) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + uint64_t(c - '0');
+  }
+  if (value > UINT32_MAX) return std::nullopt;
+  e.ms = uint32_t(value);
+  std::string_view rest = line.substr(space + 1);
+  const size_t end = rest.find(' ');
+  const std::string_view kind = rest.substr(0, end);
+  const auto named = std::find(std::begin(kKindNames), std::end(kKindNames), kind);
+  if (named == std::end(kKindNames)) return std::nullopt;
+  e.kind = HeadlessEvent::Kind(named - std::begin(kKindNames));
+  if (end != std::string_view::npos) e.detail = rest.substr(end + 1);
+  return e;
+}
+
+HeadlessPlatform::HeadlessPlatform() : visible_(size_t(width_) * size_t(height_), 0) {
+  pacer_.SetPeriod(VirtualClock::duration(kRefreshMs));
+}
 
 HeadlessPlatform::~HeadlessPlatform() {
   if (log_) std::fclose(log_);
@@ -60,6 +98,7 @@ bool HeadlessPlatform::ParseKeyScript(const std::string& text, std::string* erro
     else if (ok && what == "up") e.kind = InputEvent::kUp;
     else if (ok && what == "blur" && key.empty()) e.kind = InputEvent::kBlur;
     else if (ok && what == "focus" && key.empty()) e.kind = InputEvent::kFocus;
+    else if (ok && what == "close" && key.empty()) e.kind = InputEvent::kClose;
     else ok = false;
     if (ok && (e.kind == InputEvent::kDown || e.kind == InputEvent::kUp)) {
       e.code = KeyCodeByName(key);
@@ -83,18 +122,20 @@ void HeadlessPlatform::AddInputEvent(const InputEvent& e) {
 
 void HeadlessPlatform::AddShot(uint32_t ms, const std::string& path) { shots_.push_back({ms, path}); }
 
-bool HeadlessPlatform::OpenLog(const std::string& path) {
+bool HeadlessPlatform::OpenLog(const std::string& path, std::string* error) {
+  if (log_) std::fclose(log_);
+  logPath_ = path;
   log_ = std::fopen(path.c_str(), "w");
+  if (!log_ && error) *error = std::strerror(errno);
   return log_ != nullptr;
 }
 
-void HeadlessPlatform::Log(const std::string& line) {
-  const std::string entry = std::to_string(now_) + " " + line;
-  events_.push_back(entry);
-  if (log_) {
-    std::fputs(entry.c_str(), log_);
-    std::fputc('\n', log_);
-  }
+void HeadlessPlatform::Log(HeadlessEvent::Kind kind, std::string detail) {
+  events_.push_back({now_, kind, std::move(detail)});
+  if (!log_) return;
+  std::fputs(LogLine(events_.back()).c_str(), log_);
+  std::fputc('\n', log_);
+  if (std::ferror(log_)) OutputFailed("the log " + logPath_);
 }
 
 void HeadlessPlatform::ApplyInputUpTo(uint32_t ms) {
@@ -105,16 +146,17 @@ void HeadlessPlatform::ApplyInputUpTo(uint32_t ms) {
       case InputEvent::kUp: keys_[e.code] = 0; break;
       case InputEvent::kBlur: active_ = false; break;
       case InputEvent::kFocus: active_ = true; break;
+      case InputEvent::kClose: closeRequested_ = true; break;
     }
   }
 }
 
-void HeadlessPlatform::AdvanceToNextRefresh() { now_ = (now_ / kRefreshMs + 1) * kRefreshMs; }
-
 void HeadlessPlatform::WriteShotsBefore(uint32_t ms) {
   for (auto it = shots_.begin(); it != shots_.end();) {
     if (it->ms < ms) {
-      WriteBmp(it->path, visible_, width_, height_);
+      errno = 0;
+      if (!WriteBmp(it->path, visible_, width_, height_))
+        OutputFailed("the shot " + it->path + (errno ? std::string(": ") + std::strerror(errno) : ""));
       it = shots_.erase(it);
     } else {
       ++it;
@@ -136,6 +178,7 @@ bool HeadlessPlatform::ScreenOpen(int width, int height, const char*) {
     visible_.assign(size_t(width_) * size_t(height_), 0);
   }
   open_ = true;
+  pacer_.Restart();
   return true;
 }
 
@@ -149,15 +192,22 @@ bool HeadlessPlatform::PumpWindowEvents() {
 }
 
 void HeadlessPlatform::Present(const uint16_t* pixels, int width, int height) {
-  AdvanceToNextRefresh();
+  // The display takes a frame at its slot; a frame ready after its slot is shown at once.
+  const VirtualClock::time_point ready{VirtualClock::duration(now_)};
+  now_ = uint32_t(std::max(ready, pacer_.Schedule(ready)).time_since_epoch().count());
   WriteShotsBefore(now_);
   if (keepFrames_ && width == width_ && height == height_)
     std::memcpy(visible_.data(), pixels, visible_.size() * sizeof(uint16_t));
   ++frames_;
-  Log("flip " + std::to_string(frames_));
+  Log(HeadlessEvent::Kind::kFlip, std::to_string(frames_));
 }
 
-void HeadlessPlatform::WaitWhileInactive() { AdvanceToNextRefresh(); }
+void HeadlessPlatform::WaitWhileInactive() { now_ += kRefreshMs; }
+
+bool HeadlessPlatform::CloseRequested() {
+  ApplyInputUpTo(now_);
+  return closeRequested_;
+}
 
 bool HeadlessPlatform::KeyboardInit() { return !Fails("keyboard"); }
 
@@ -175,7 +225,9 @@ PlatformSound* HeadlessPlatform::AudioCreate(const AudioFormat& format, const ui
   return new HeadlessSound(format, size);
 }
 
-void HeadlessPlatform::AudioPlay(int slot, PlatformSound*, bool) { Log("sound " + std::to_string(slot)); }
+void HeadlessPlatform::AudioPlay(int slot, PlatformSound*, bool) {
+  Log(HeadlessEvent::Kind::kSound, std::to_string(slot));
+}
 
 void HeadlessPlatform::AudioFree(PlatformSound* sound) { delete sound; }
 
@@ -184,14 +236,18 @@ void HeadlessPlatform::AudioChannels(int) {}
 void HeadlessPlatform::AudioEnd() {}
 
 bool HeadlessPlatform::Message(const char* captionUtf8, const char* textUtf8) {
-  Log(std::string("message \"") + captionUtf8 + "\" \"" + textUtf8 + "\"");
+  Log(HeadlessEvent::Kind::kMessage, std::string("\"") + captionUtf8 + "\" \"" + textUtf8 + "\"");
   return true;
 }
 
-void HeadlessPlatform::Exit(int code) {
+void HeadlessPlatform::Exit(int code) { Finish(HeadlessEvent::Kind::kEnd, code); }
+
+void HeadlessPlatform::Stop() { Finish(HeadlessEvent::Kind::kStop, 0); }
+
+void HeadlessPlatform::Finish(HeadlessEvent::Kind kind, int code) {
   WriteShotsBefore(UINT32_MAX);
-  Log("end " + std::to_string(code));
-  if (log_) std::fflush(log_);
+  Log(kind, kind == HeadlessEvent::Kind::kEnd ? std::to_string(code) : std::string());
+  if (log_ && std::fflush(log_) != 0) OutputFailed("the log " + logPath_ + ": " + std::strerror(errno));
   if (exitHandler_) exitHandler_(code);
   std::exit(code);
 }
@@ -204,12 +260,14 @@ bool HeadlessPlatform::FileRename(const char* from, const char* to) {
   return !Fails("rename") && Platform::FileRename(from, to);
 }
 
-void HeadlessPlatform::Stop() {
-  WriteShotsBefore(UINT32_MAX);
-  Log("stop");
-  if (log_) std::fflush(log_);
-  if (exitHandler_) exitHandler_(0);
-  std::exit(0);
+void HeadlessPlatform::OutputFailed(const std::string& what) {
+  std::fprintf(stderr, "kolorundell-headless: cannot write %s\n", what.c_str());
+  // The log is given up: nothing more of it can be trusted to reach the file.
+  if (log_) std::fclose(log_);
+  log_ = nullptr;
+  shots_.clear();
+  if (exitHandler_) exitHandler_(2);
+  std::exit(2);
 }
 
 bool HeadlessPlatform::WriteBmp(const std::string& path, const std::vector<uint16_t>& pixels, int width,

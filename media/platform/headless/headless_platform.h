@@ -1,23 +1,55 @@
 // The headless platform: a virtual clock, scripted keys, captured frames and an event log.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "media/platform/frame_pacing.h"
 #include "media/platform/platform.h"
 
 namespace platform {
 
+// One thing the headless platform did that a player would see or hear, at a virtual time.
+struct HeadlessEvent {
+  enum class Kind { kFlip, kSound, kMessage, kEnd, kStop };
+  uint32_t ms = 0;
+  Kind kind = Kind::kFlip;
+  // The frame's number, the sound's slot, `"CAPTION" "TEXT"`, the exit code; empty for a stop.
+  std::string detail;
+
+  bool operator==(const HeadlessEvent&) const = default;
+};
+
+// The event as a line of the log: `MS KIND DETAIL`, or `MS stop`.
+std::string LogLine(const HeadlessEvent& e);
+// The event a line of the log records; nothing if the line is not one.
+std::optional<HeadlessEvent> ParseLogLine(std::string_view line);
+// Writes the event's log line (as test failures show it).
+std::ostream& operator<<(std::ostream& out, const HeadlessEvent& e);
+
+// Whole virtual milliseconds, as the headless platform's clock counts them.
+struct VirtualClock {
+  using rep = int64_t;
+  using period = std::milli;
+  using duration = std::chrono::duration<rep, period>;
+  using time_point = std::chrono::time_point<VirtualClock>;
+  static constexpr bool is_steady = true;
+};
+
 class HeadlessPlatform : public Platform {
  public:
-  // A scripted input event at a virtual time: a key going down or up, or the window's focus.
+  // A scripted input event at a virtual time: a key going down or up, the window's focus, or the
+  // desktop asking the program to close.
   struct InputEvent {
     uint32_t ms = 0;
-    enum Kind { kDown, kUp, kBlur, kFocus } kind = kDown;
+    enum Kind { kDown, kUp, kBlur, kFocus, kClose } kind = kDown;
     int code = 0;
   };
 
@@ -28,12 +60,14 @@ class HeadlessPlatform : public Platform {
   ~HeadlessPlatform() override;
 
   // ---- Set-up by drivers and tests ----
-  // Parses lines `MS down KEY`, `MS up KEY`, `MS blur`, `MS focus`; '#' starts a comment.
+  // Parses lines `MS down KEY`, `MS up KEY`, `MS blur`, `MS focus`, `MS close`; '#' starts a comment.
   // Returns false and sets `error` on a malformed line.
   bool ParseKeyScript(const std::string& text, std::string* error);
   void AddInputEvent(const InputEvent& e);
+  // The frame shown at `ms` is written to `path` as a BMP once the clock has passed `ms` (or at the end).
   void AddShot(uint32_t ms, const std::string& path);
-  bool OpenLog(const std::string& path);
+  // False with the reason in `error` if the file cannot be opened for writing.
+  [[nodiscard]] bool OpenLog(const std::string& path, std::string* error);
   void SetSeed(uint32_t seed) { seed_ = seed; }
   // Whether presented frames are kept for VisibleFrame and shots; a long soak needs only their count.
   void SetKeepFrames(bool keep) { keepFrames_ = keep; }
@@ -51,7 +85,8 @@ class HeadlessPlatform : public Platform {
   int FrameWidth() const { return width_; }
   int FrameHeight() const { return height_; }
   bool ScreenIsOpen() const { return open_; }
-  const std::vector<std::string>& Events() const { return events_; }
+  // Everything logged so far, in order.
+  const std::vector<HeadlessEvent>& Events() const { return events_; }
   // Logs `T stop`, writes pending shots and ends the process with status 0.
   [[noreturn]] void Stop();
 
@@ -66,6 +101,7 @@ class HeadlessPlatform : public Platform {
   bool PumpWindowEvents() override;
   void Present(const uint16_t* pixels, int width, int height) override;
   void WaitWhileInactive() override;
+  bool CloseRequested() override;
   bool KeyboardInit() override;
   bool KeyboardRead(uint8_t keys[256]) override;
   bool AudioInit() override;
@@ -84,18 +120,23 @@ class HeadlessPlatform : public Platform {
   bool FileRename(const char* from, const char* to) override;
 
  private:
-  void Log(const std::string& line);
+  void Log(HeadlessEvent::Kind kind, std::string detail);
   void ApplyInputUpTo(uint32_t ms);
-  void AdvanceToNextRefresh();
   void WriteShotsBefore(uint32_t ms);
+  // Writes the pending shots and the end of the log, then ends the process with `code`.
+  [[noreturn]] void Finish(HeadlessEvent::Kind kind, int code);
+  // A shot or the log could not be written: says so on stderr and ends the process with status 2.
+  [[noreturn]] void OutputFailed(const std::string& what);
   bool Fails(const char* step) const;
 
   uint32_t now_ = 0;
+  BasicFramePacer<VirtualClock> pacer_;
   std::optional<uint32_t> seed_;
   std::vector<InputEvent> input_;  // sorted by time
   size_t nextInput_ = 0;
   uint8_t keys_[256] = {};
   bool active_ = true;
+  bool closeRequested_ = false;
   bool open_ = false;
   bool keepFrames_ = true;
   int width_ = 800;
@@ -108,7 +149,8 @@ class HeadlessPlatform : public Platform {
   };
   std::vector<Shot> shots_;
   FILE* log_ = nullptr;
-  std::vector<std::string> events_;
+  std::string logPath_;
+  std::vector<HeadlessEvent> events_;
   std::vector<std::string> failures_;
   std::function<void(int)> exitHandler_;
 };

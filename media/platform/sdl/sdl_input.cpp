@@ -1,15 +1,45 @@
-// SDL2 keyboard: SDL's key state, read while our window has the focus, by DirectInput scan code.
+// SDL2 keyboard and close requests: SDL's key state, read while our window has the focus, by
+// DirectInput scan code; the desktop's request to quit.
 #include <SDL.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "media/platform/sdl/sdl_keymap.h"
 #include "media/platform/sdl/sdl_platform.h"
 
 namespace platform {
+namespace {
 
-// SDL delivers keys through its video subsystem; there is no separate device to open.
-bool SdlPlatform::KeyboardInit() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+// Set when SDL queues a quit request (a window manager's close button, Alt+F4), so that the window
+// pump, which drops the events it has no use for, cannot lose one. A quit belongs to the process.
+std::atomic<bool> quitQueued{false};
+
+int WatchForQuit(void*, SDL_Event* event) {
+  if (event->type == SDL_QUIT) quitQueued = true;
+  return 0;
+}
+
+}  // namespace
+
+// SDL delivers keys through its video subsystem; there is no separate device to open. The quit
+// watch starts here, at start-up, before the first frame; SDL forgets its watches when it shuts down.
+bool SdlPlatform::KeyboardInit() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+  SDL_DelEventWatch(WatchForQuit, nullptr);
+  SDL_AddEventWatch(WatchForQuit, nullptr);
+  quitQueued = false;
+  return true;
+}
+
+bool SdlPlatform::CloseRequested() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+  // Fetches what the desktop has sent and takes the quit requests off the queue; window events stay
+  // for the next presented frame.
+  SDL_PumpEvents();
+  SDL_FlushEvent(SDL_QUIT);
+  return quitQueued;
+}
 
 bool SdlPlatform::KeyboardRead(uint8_t keys[256]) {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;

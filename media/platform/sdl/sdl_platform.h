@@ -17,6 +17,7 @@ class SdlPlatform : public Platform {
   bool PumpWindowEvents() override;
   void Present(const uint16_t* pixels, int width, int height) override;
   void WaitWhileInactive() override;
+  bool CloseRequested() override;
 
   bool KeyboardInit() override;
   bool KeyboardRead(uint8_t keys[256]) override;

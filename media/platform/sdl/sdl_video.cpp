@@ -6,7 +6,7 @@
 #include <string_view>
 #include <thread>
 
-#include "media/platform/sdl/frame_pacing.h"
+#include "media/platform/frame_pacing.h"
 #include "media/platform/sdl/sdl_platform.h"
 
 namespace platform {

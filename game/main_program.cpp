@@ -1,8 +1,10 @@
 // The program's start-up, one pass of the main loop with its keys, and the end.
+#include <cstdio>
 #include <string>
 
 #include "game/board_rules.h"
 #include "game/game.h"
+#include "game/save_format.h"
 #include "game/texts.h"
 #include "media/interface.h"
 
@@ -27,6 +29,12 @@ constexpr const char* kSpriteFiles[6] = {"IMG/banner.bmp", "IMG/blau.bmp", "IMG/
   ProgramEnd(1);
 }
 
+// A failure whose reason the runtime knows: named in the box and, for a terminal or a log, on stderr.
+[[noreturn]] void FailStartUpNaming(const std::string& reason) {
+  std::fprintf(stderr, "kolorundell: %s\n", reason.c_str());
+  FailStartUp(reason.c_str());
+}
+
 }  // namespace
 
 void Game::StartUp() {
@@ -34,9 +42,16 @@ void Game::StartUp() {
   ProgramFolder();
   DrawInit();
   FileInit();
+  // A save that a crash cut short left its temporary file; the next start takes it away.
+  FileRemoveStaleTemps(save_format::kFileName);
   RandomInit();
 
-  if (!ScreenInit() || !KeyboardInit() || !SoundInit()) FailStartUp(texts::kDeviceError);
+  if (!ScreenInit() || !KeyboardInit()) FailStartUp(texts::kDeviceError);
+  // Without a sound device the game plays silently; the runtime has said so on stderr.
+  SoundInit();
+  // Texts are the controls and the level: a game that cannot draw them is not started.
+  std::string fontProblem;
+  if (!DrawFontOpen(&fontProblem)) FailStartUpNaming(fontProblem);
   if (!ScreenOpen(800, 600, 16, texts::kWindowTitle)) FailStartUp(texts::kScreenError);
 
   for (int32_t n = 0; n <= 5; ++n) {

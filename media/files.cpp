@@ -1,13 +1,17 @@
 // Line-oriented text files addressed by file numbers, resolved against the program folder.
 #include "media/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "media/interface.h"
@@ -45,6 +49,56 @@ bool StepFails(const char* step) {
   for (const auto& s : failingSteps)
     if (s == step) return true;
   return false;
+}
+
+std::string TempName(const std::string& path, pid_t pid, unsigned n) {
+  return path + ".new-" + std::to_string(pid) + "-" + std::to_string(n);
+}
+
+// A whole number as std::to_string writes it (digits, no leading zero) of at most `max`; false otherwise.
+bool ReadNumber(std::string_view digits, uint64_t max, uint64_t* out) {
+  if (digits.empty() || digits.size() > 10 || digits[0] == '0') return false;
+  uint64_t v = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + uint64_t(c - '0');
+  }
+  *out = v;
+  return v <= max;
+}
+
+// The process that made `entry` when it is a name TempName gives for `base`; 0 for any other name.
+pid_t TempMaker(std::string_view entry, const std::string& base) {
+  const std::string prefix = base + ".new-";
+  if (!entry.starts_with(prefix)) return 0;
+  entry.remove_prefix(prefix.size());
+  const size_t dash = entry.find('-');
+  uint64_t pid = 0, n = 0;
+  if (dash == std::string_view::npos || !ReadNumber(entry.substr(0, dash), INT32_MAX, &pid) ||
+      !ReadNumber(entry.substr(dash + 1), UINT_MAX, &n))
+    return 0;
+  return pid_t(pid);
+}
+
+std::string CommandName(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(in, name);
+  return name;
+}
+
+// Whether the temporary file `path` of process `maker` may still be written: by us, while it is open
+// under a file number, or by another live process running this program, which may be saving right now.
+// A live process of another program has only taken over the number of one that ended.
+bool MayStillBeWritten(const std::string& path, pid_t maker) {
+  if (maker == getpid()) {
+    for (const auto& t : tempByNumber)
+      if (t.name == path) return true;
+    return false;
+  }
+  if (kill(maker, 0) != 0 && errno == ESRCH) return false;
+  const std::string theirs = CommandName(maker);
+  return theirs.empty() || theirs == CommandName(getpid());
 }
 // -- end of the save game's additions --
 
@@ -114,6 +168,9 @@ const std::string& ProgramFolder() {
 void FileInit() {
   files::Reset();
   table.fds.assign(kTableStep, -1);
+  // A write past a file size limit then fails with EFBIG as on a full disk, and the save that made it
+  // fails like any other, instead of the signal ending the game with its temporary file left behind.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 intptr_t FileCreate(int32_t f, const char* name) {
@@ -194,8 +251,30 @@ int32_t FileReadAll(int32_t f, const char* name, size_t limit, std::string* byte
   return result;
 }
 
+void FileRemoveStaleTemps(const char* name) {
+  const std::string path = Resolve(name);
+  // Resolve gives a path within a folder: the program folder ends with '/'.
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return;
+  const std::string folder = path.substr(0, slash + 1), base = path.substr(slash + 1);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    const pid_t maker = TempMaker(entry->d_name, base);
+    if (maker == 0) continue;
+    const std::string temp = folder + entry->d_name;
+    // Only plain files of our own, as FileCreateTemp makes them: never a link, a folder or another's file.
+    struct stat info;
+    if (lstat(temp.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+    if (!MayStillBeWritten(temp, maker)) unlink(temp.c_str());
+  }
+  closedir(dir);
+}
+
 intptr_t FileCreateTemp(int32_t f, const char* name) {
   if (f < 0) return 0;
+  // What a crash during an earlier save left: so there is never more than the one of the last crash.
+  FileRemoveStaleTemps(name);
   const std::string path = Resolve(name);
   // The rename asks only the folder, so a file we may not write would be replaced all the same.
   if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return 0;
@@ -203,7 +282,7 @@ intptr_t FileCreateTemp(int32_t f, const char* name) {
   int fd = -1;
   std::string temp;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(++tempCounter);
+    temp = TempName(path, getpid(), ++tempCounter);
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }

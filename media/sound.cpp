@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "media/interface.h"
@@ -23,6 +24,8 @@ constexpr int32_t kTableStep = 50;
 // released as a whole.
 std::vector<SoundBuffer*>& table = *new std::vector<SoundBuffer*>;
 bool tableExists = false;
+// Set when SoundInit found no device: the game plays on without sound, so no sound reaches the platform.
+bool silent = false;
 
 void CreateTable() {
   table.assign(kTableStep, nullptr);
@@ -40,7 +43,7 @@ bool MakeRoomFor(int32_t n) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  platform::Get().AudioChannels(int(table.size()));
+  if (!silent) platform::Get().AudioChannels(int(table.size()));
   return true;
 }
 
@@ -76,6 +79,7 @@ void Reset() {
   for (int32_t n = 0; n < int32_t(table.size()); ++n) SoundFree(n);
   table.clear();
   tableExists = false;
+  silent = false;
 }
 
 }  // namespace sound
@@ -83,7 +87,14 @@ void Reset() {
 int32_t SoundInit() {
   sound::Reset();
   CreateTable();
-  if (!platform::Get().AudioInit()) return 0;
+  if (!platform::Get().AudioInit()) {
+    // A game that cannot sound still plays; the player hears of it once.
+    silent = true;
+    const std::string why = platform::Get().AudioError();
+    std::fprintf(stderr, "kolorundell: cannot open the audio device%s%s; the game plays without sound\n",
+                 why.empty() ? "" : ": ", why.c_str());
+    return 0;
+  }
   // The device's channels exist only once it is open.
   platform::Get().AudioChannels(int(table.size()));
   return 1;
@@ -100,10 +111,12 @@ SoundBuffer* SoundLoadImage(int32_t n, const uint8_t* image, size_t size) {
   if (n < 0 || !image) return nullptr;
   wav::Image wave;
   if (wav::Parse(image, size, &wave) != wav::Error::kNone) return nullptr;
-  platform::PlatformSound* made = platform::Get().AudioCreate(wave.format, wave.data, wave.dataSize);
-  if (!made) return nullptr;
+  // Without a device a good file still fills its slot, with a sound that plays nothing.
+  platform::PlatformSound* made =
+      silent ? nullptr : platform::Get().AudioCreate(wave.format, wave.data, wave.dataSize);
+  if (!made && !silent) return nullptr;
   if (!MakeRoomFor(n)) {
-    platform::Get().AudioFree(made);
+    if (made) platform::Get().AudioFree(made);
     return nullptr;
   }
   // The old sound goes only once the new one exists: a failed load keeps it.
@@ -115,6 +128,7 @@ SoundBuffer* SoundLoadImage(int32_t n, const uint8_t* image, size_t size) {
 
 void SoundPlay(int32_t n, int32_t loop) {
   // The platform hears of every start, also of an empty slot (it ignores a missing sound).
+  if (silent) return;
   SoundBuffer* buffer = sound::Slot(n);
   platform::Get().AudioPlay(n, buffer ? buffer->sound : nullptr, loop != 0);
 }
@@ -124,12 +138,12 @@ void SoundPlayOnce(int32_t n) { SoundPlay(n, 0); }
 void SoundFree(int32_t n) {
   SoundBuffer* buffer = sound::Slot(n);
   if (!buffer) return;
-  platform::Get().AudioFree(buffer->sound);
+  if (buffer->sound) platform::Get().AudioFree(buffer->sound);
   delete buffer;
   table[size_t(n)] = nullptr;
 }
 
 void SoundEnd() {
   for (int32_t n = 0; n < int32_t(table.size()); ++n) SoundFree(n);
-  platform::Get().AudioEnd();
+  if (!silent) platform::Get().AudioEnd();
 }

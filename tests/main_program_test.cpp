@@ -196,7 +196,6 @@ TEST(MainProgramStartUpTest, FailuresShowTheirMessageAndExitOne) {
     const char* text;
   } kCases[] = {{"video", "DirectX 7 Fehler!"},
                 {"keyboard", "DirectX 7 Fehler!"},
-                {"audio", "DirectX 7 Fehler!"},
                 {"screen", "Es konnte kein Bildschirm aufgebaut werden"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.step);

@@ -30,9 +30,12 @@ constexpr const char* kSpriteFiles[6] = {"IMG/banner.bmp", "IMG/blau.bmp", "IMG/
 }
 
 // A failure whose reason the runtime knows: named in the box and, for a terminal or a log, on stderr.
+// The box shows each part of the reason on a line of its own, so that it fits an 800-pixel screen.
 [[noreturn]] void FailStartUpNaming(const std::string& reason) {
   std::fprintf(stderr, "kolorundell: %s\n", reason.c_str());
-  FailStartUp(reason.c_str());
+  std::string lines = reason;
+  for (size_t at = 0; (at = lines.find("; ", at)) != std::string::npos;) lines.replace(at, 2, ";\n");
+  FailStartUp(lines.c_str());
 }
 
 }  // namespace

@@ -80,16 +80,24 @@ pid_t TempMaker(std::string_view entry, const std::string& base) {
   return pid_t(pid);
 }
 
-std::string CommandName(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-  std::string name;
-  std::getline(in, name);
-  return name;
+// The state letter of a process from /proc/PID/stat ('R', 'S', 'Z' for one that ended unreaped ...)
+// and its command name; 0 when it cannot be read.
+char ProcessState(const std::string& pid, std::string* command) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  // "PID (COMMAND) STATE ...": the command may itself hold parentheses.
+  const size_t open = stat.find('('), close = stat.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open || close + 2 >= stat.size())
+    return 0;
+  *command = stat.substr(open + 1, close - open - 1);
+  return stat[close + 2];
 }
 
 // Whether the temporary file `path` of process `maker` may still be written: by us, while it is open
 // under a file number, or by another live process running this program, which may be saving right now.
-// A live process of another program has only taken over the number of one that ended.
+// A live process of another program has only taken over the number of one that ended; one that ended
+// and is not yet reaped by its parent writes nothing more.
 bool MayStillBeWritten(const std::string& path, pid_t maker) {
   if (maker == getpid()) {
     for (const auto& t : tempByNumber)
@@ -97,8 +105,11 @@ bool MayStillBeWritten(const std::string& path, pid_t maker) {
     return false;
   }
   if (kill(maker, 0) != 0 && errno == ESRCH) return false;
-  const std::string theirs = CommandName(maker);
-  return theirs.empty() || theirs == CommandName(getpid());
+  std::string theirs, ours;
+  const char state = ProcessState(std::to_string(maker), &theirs);
+  if (state == 'Z' || state == 'X') return false;
+  // Whatever cannot be told apart is kept: a stray file is better than a save made to fail.
+  return state == 0 || ProcessState("self", &ours) == 0 || theirs == ours;
 }
 // -- end of the save game's additions --
 
@@ -255,7 +266,7 @@ void FileRemoveStaleTemps(const char* name) {
   const std::string path = Resolve(name);
   // Resolve gives a path within a folder: the program folder ends with '/'.
   const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return;
+  if (slash == std::string::npos || slash + 1 == path.size()) return;
   const std::string folder = path.substr(0, slash + 1), base = path.substr(slash + 1);
   DIR* dir = opendir(folder.c_str());
   if (!dir) return;

@@ -183,7 +183,7 @@ TEST(LeftoverTest, TheStartRemovesOnlyFilesOfTheSavesOwnNamesOfEndedRuns) {
   EXPECT_EQ(ReadBytes(dir + "target"), "kept");
 }
 
-TEST(LeftoverTest, AFileOfAnotherRunningGameStaysOneOfAnotherProgramGoes) {
+TEST(LeftoverTest, AFileOfAnotherRunningGameStaysThoseOfAnotherProgramOrAnUnreapedEndGo) {
   if (!fs::exists("/bin/cat")) GTEST_SKIP() << "no /bin/cat to stand for another program";
   const std::string dir = test_support::FreshProgramDir(), img = dir + "IMG/";
   // Two processes that live until the pipe closes: this program (a copy of this test) and another one.
@@ -203,20 +203,27 @@ TEST(LeftoverTest, AFileOfAnotherRunningGameStaysOneOfAnotherProgramGoes) {
     execl("/bin/cat", "cat", static_cast<char*>(nullptr));
     _exit(127);
   }
+  // A game that crashed and whose parent has not reaped it yet: it still has its number.
+  const pid_t unreaped = fork();
+  if (unreaped == 0) _exit(0);
   close(gate[0]);
   const std::string instanceFile = kTempStart + std::to_string(instance) + "-1";
   const std::string otherFile = kTempStart + std::to_string(other) + "-1";
-  for (const auto& name : {instanceFile, otherFile}) std::ofstream(img + name) << "1\r\n";
-  // Wait until the other program runs as itself, not as the copy of this one that fork made.
+  const std::string unreapedFile = kTempStart + std::to_string(unreaped) + "-1";
+  for (const auto& name : {instanceFile, otherFile, unreapedFile}) std::ofstream(img + name) << "1\r\n";
+  // Wait until the other program runs as itself, not as the copy of this one that fork made, and until
+  // the unreaped child has ended.
   const std::string comm = "/proc/" + std::to_string(other) + "/comm";
   for (int i = 0; i < 100000 && ReadBytes(comm) != "cat\n"; ++i) sched_yield();
+  siginfo_t ended{};
+  ASSERT_EQ(waitid(P_PID, id_t(unreaped), &ended, WEXITED | WNOWAIT), 0);
 
   StartIn(dir);
   EXPECT_TRUE(fs::exists(img + instanceFile)) << "another game may be saving into it right now";
   EXPECT_FALSE(fs::exists(img + otherFile)) << "its number went to another program: its game has ended";
+  EXPECT_FALSE(fs::exists(img + unreapedFile)) << "a process that has ended writes nothing more";
   close(gate[1]);
-  waitpid(instance, nullptr, 0);
-  waitpid(other, nullptr, 0);
+  for (pid_t child : {instance, other, unreaped}) waitpid(child, nullptr, 0);
 }
 
 class LeftoverSaveTest : public test_support::StartedGameTest {};

@@ -221,7 +221,9 @@ TEST_F(FontSearchTest, WithoutAUsableFontStartUpEndsWithTheReasonAndExitOne) {
     EXPECT_EQ(code, 1);
     // The box names the reason; the same line goes to stderr.
     ASSERT_EQ(p.Events().size(), 2u);
-    const std::string box = "0 message \"Error\" \"" + noFontconfigFont + c.reasonStart;
+    // In the box each part of the reason stands on a line of its own.
+    const std::string box = "0 message \"Error\" \"" + noFontconfigFont.substr(0, noFontconfigFont.size() - 1) +
+                            "\n" + c.reasonStart;
     EXPECT_TRUE(p.Events()[0].starts_with(box)) << p.Events()[0];
     EXPECT_EQ(p.Events()[1], "0 end 1");
     EXPECT_TRUE(err.starts_with("kolorundell: " + noFontconfigFont + c.reasonStart)) << err;

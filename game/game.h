@@ -19,7 +19,8 @@ class Game {
   // ---- Main program ----
   // The whole program: start-up, the main loop and the end. Does not return.
   [[noreturn]] void Main();
-  // Start-up in its order; ends the program with exit code 1 if a device or the screen fails.
+  // Start-up in its order; ends the program with exit code 1 if the video or keyboard device, the font
+  // or opening the screen fails. Without a sound device it goes on silently.
   void StartUp();
   // One pass of the main loop; false once Esc has ended the loop.
   bool Pass();

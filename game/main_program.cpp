@@ -5,6 +5,7 @@
 
 #include "game/board_rules.h"
 #include "game/game.h"
+#include "game/save_format.h"
 #include "game/texts.h"
 #include "media/interface.h"
 #include "media/key_codes.h"
@@ -25,6 +26,17 @@ std::string LoadFailure(const char* file, LoadResult result) {
   return std::string(file) + ": " + LoadErrorText(result.error);
 }
 
+// A failure whose reason the runtime knows: named in the box and on stderr, where a box may go unseen.
+// The box is shown off the full screen, as the farewell is, with each part of the reason on a line of
+// its own, so that it fits an 800-pixel screen.
+[[noreturn]] void FailStartUpNaming(const std::string& reason) {
+  std::fprintf(stderr, "kolorundell: %s\n", reason.c_str());
+  ScreenClose();
+  std::string lines = reason;
+  for (size_t at = 0; (at = lines.find("; ", at)) != std::string::npos;) lines.replace(at, 2, ";\n");
+  FailStartUp(lines.c_str());
+}
+
 }  // namespace
 
 void Game::StartUp() {
@@ -32,27 +44,28 @@ void Game::StartUp() {
   ProgramFolder();
   DrawInit();
   FileInit();
+  // A save that a crash cut short left its temporary file; the next start takes it away.
+  FileRemoveStaleTemps(save_format::kFileName);
   RandomInit();
 
-  if (!ScreenInit() || !KeyboardInit() || !SoundInit()) FailStartUp(texts::kDeviceError);
+  if (!ScreenInit() || !KeyboardInit()) FailStartUp(texts::kDeviceError);
+  // Without a sound device the game plays silently; the runtime has said so on stderr.
+  SoundInit();
+  // Texts are the controls and the level: a game that cannot draw them is not started.
+  std::string fontProblem;
+  if (!DrawFontOpen(&fontProblem)) FailStartUpNaming(fontProblem);
   if (!ScreenOpen(800, 600, 16, texts::kWindowTitle)) FailStartUp(texts::kScreenError);
 
-  // Without its images the game cannot be played; it says which file is wrong and why, also on stderr
-  // where a box may go unseen. The box is shown off the full screen, as the farewell is.
+  // Without its images the game cannot be played; it says which file is wrong and why.
   for (int32_t n = 0; n <= 5; ++n) {
     const LoadResult loaded = SpriteLoad(n, kSpriteFiles[n]);
-    if (!loaded) {
-      const std::string why = LoadFailure(kSpriteFiles[n], loaded);
-      std::fprintf(stderr, "%s\n", why.c_str());
-      ScreenClose();
-      FailStartUp(why.c_str());
-    }
+    if (!loaded) FailStartUpNaming(LoadFailure(kSpriteFiles[n], loaded));
     SpriteSetColorKey(n, 255, 0, 255);
   }
   // Without a sound the game plays on silently in that slot.
   for (const auto& [slot, file] : {std::pair{SOUND_TURN, "IMG/rad.wav"}, std::pair{SOUND_SOLVED, "IMG/farbe.wav"}}) {
     const LoadResult loaded = SoundLoad(slot, file);
-    if (!loaded) std::fprintf(stderr, "warning: %s; playing without this sound\n", LoadFailure(file, loaded).c_str());
+    if (!loaded) std::fprintf(stderr, "kolorundell: %s; the game plays without this sound\n", LoadFailure(file, loaded).c_str());
   }
 
   state = board_rules::InitialState();

@@ -228,3 +228,5 @@ void DrawLineColor(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t colour
   DrawFrontColor(int32_t(colour & 0xFF), int32_t((colour >> 8) & 0xFF), int32_t((colour >> 16) & 0xFF));
   DrawLine(x, y, dx, dy);
 }
+
+bool DrawFontOpen(std::string* why) { return font::Open(why); }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 
 #include "media/game_files.h"
@@ -74,6 +75,9 @@ void FileInit() {
   runtime::Get().files = files::FileTable{};
   Table().tempCounter = tempCounter;
   Table().fds.assign(files::kTableStep, -1);
+  // A write past a file size limit then fails with EFBIG as on a full disk, and the save that made it
+  // fails like any other, instead of the signal ending the game with its temporary file left behind.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 intptr_t FileCreate(int32_t f, const char* name) {
@@ -137,11 +141,13 @@ intptr_t FileCreateTemp(int32_t f, const char* name) {
   const std::string path = game_files::ResolveGamePath(name ? name : "");
   // The rename asks only the folder, so a file we may not write would be replaced all the same.
   if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return 0;
+  // What a crash during an earlier save left: so there is never more than the one of the last crash.
+  FileRemoveStaleTemps(name);
   // Our own name beside the file, so the rename stays within one folder; O_EXCL never reuses a name.
   int fd = -1;
   std::string temp;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(++table.tempCounter);
+    temp = files::TempName(path, getpid(), ++table.tempCounter);
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -180,3 +186,17 @@ int32_t FileCommit(int32_t f, const char* name) {
   if (!ok) unlink(temp.c_str());
   return ok ? 1 : 0;
 }
+
+namespace files {
+
+std::string TempName(const std::string& path, int pid, unsigned n) {
+  return path + ".new-" + std::to_string(pid) + "-" + std::to_string(n);
+}
+
+bool IsOpenTemp(const std::string& path) {
+  for (const auto& t : Table().tempByNumber)
+    if (t.name == path) return true;
+  return false;
+}
+
+}  // namespace files

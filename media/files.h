@@ -20,6 +20,11 @@ struct FileTable {
   unsigned tempCounter = 0;
 };
 
+// The name FileCreateTemp gives the n-th temporary file that process `pid` makes beside `path`.
+std::string TempName(const std::string& path, int pid, unsigned n);
+// Whether `path` is a temporary file this process has open under a file number.
+bool IsOpenTemp(const std::string& path);
+
 // Number of entries in the file table.
 int TableSize();
 // Closes every file of the table.

@@ -104,6 +104,8 @@ void DrawFrontColor(int32_t r, int32_t g, int32_t b);
 void DrawBackColor(int32_t r, int32_t g, int32_t b);
 void DrawMoveTo(int32_t x, int32_t y);
 void DrawString(std::string_view text);
+// Opens the font that DrawString draws in; false, with the reason in `why`, when no usable font is found.
+[[nodiscard]] bool DrawFontOpen(std::string* why);
 void DrawLine(int32_t x, int32_t y, int32_t dx, int32_t dy);
 void DrawLineColor(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t colour);
 
@@ -164,3 +166,6 @@ bool FileWriteFailed(int32_t f);
 // Turns file f of FileCreateTemp into `name`: 1 if every write succeeded and it was flushed to disk,
 // closed and renamed over `name`. Otherwise 0: it is removed and `name` stays exactly as it was.
 [[nodiscard]] int32_t FileCommit(int32_t f, const char* name);
+// Removes the files FileCreateTemp made beside `name` that were never committed because their program
+// ended (a crash during a save). Files of this program still running elsewhere stay: it may be saving.
+void FileRemoveStaleTemps(const char* name);

@@ -2,6 +2,7 @@
 #include "media/sound.h"
 
 #include <climits>
+#include <cstdio>
 #include <new>
 #include <string>
 
@@ -21,7 +22,7 @@ void CreateTable() {
   SoundTable& table = Table();
   table.slots.assign(kTableStep, nullptr);
   table.exists = true;
-  platform::Get().AudioChannels(kTableStep);
+  if (!table.silent) platform::Get().AudioChannels(kTableStep);
 }
 
 // Makes room for slot n; false when the table cannot grow that far.
@@ -35,7 +36,7 @@ bool MakeRoomFor(int32_t n) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  platform::Get().AudioChannels(int(table.slots.size()));
+  if (!table.silent) platform::Get().AudioChannels(int(table.slots.size()));
   return true;
 }
 
@@ -74,7 +75,14 @@ void FreeAll() {
 int32_t SoundInit() {
   sound::FreeAll();
   sound::CreateTable();
-  if (!platform::Get().AudioInit()) return 0;
+  if (!platform::Get().AudioInit()) {
+    // A game that cannot sound still plays; the player hears of it once.
+    runtime::Get().sound.silent = true;
+    const std::string why = platform::Get().AudioError();
+    std::fprintf(stderr, "kolorundell: cannot open the audio device%s%s; the game plays without sound\n",
+                 why.empty() ? "" : ": ", why.c_str());
+    return 0;
+  }
   // The device's channels exist only once it is open.
   platform::Get().AudioChannels(sound::TableSize());
   return 1;
@@ -95,6 +103,8 @@ LoadResult SoundLoadImage(int32_t n, const uint8_t* image, size_t size) {
   wav::Image wave;
   const LoadError parsed = sound::WaveError(wav::Parse(image, size, &wave));
   if (parsed != LoadError::kNone) return {parsed};
+  // Without a device a good file still loads, as a slot that plays nothing.
+  if (runtime::Get().sound.silent) return sound::MakeRoomFor(n) ? LoadResult{} : LoadResult{LoadError::kNoSlot};
   platform::PlatformSound* made = platform::Get().AudioCreate(wave.format, wave.data, wave.dataSize);
   if (!made) return {LoadError::kUnsupportedFormat};
   if (!sound::MakeRoomFor(n)) {
@@ -109,6 +119,7 @@ LoadResult SoundLoadImage(int32_t n, const uint8_t* image, size_t size) {
 
 void SoundPlay(int32_t n, int32_t loop) {
   // The platform hears of every start, also of an empty slot (it ignores a missing sound).
+  if (runtime::Get().sound.silent) return;
   platform::Get().AudioPlay(n, sound::Slot(n), loop != 0);
 }
 
@@ -123,5 +134,5 @@ void SoundFree(int32_t n) {
 
 void SoundEnd() {
   sound::FreeAll();
-  platform::Get().AudioEnd();
+  if (!runtime::Get().sound.silent) platform::Get().AudioEnd();
 }

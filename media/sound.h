@@ -12,6 +12,8 @@ struct SoundTable {
   // Slot n plays on channel n, so starting a slot again cuts off only that slot's sound.
   std::vector<platform::PlatformSound*> slots;
   bool exists = false;  // made by SoundInit or the first load
+  // SoundInit found no device: the game plays on without sound, so no sound reaches the platform.
+  bool silent = false;
 };
 
 // Number of slots in the sound table; 0 before the table exists.

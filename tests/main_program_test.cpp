@@ -211,7 +211,6 @@ TEST(MainProgramStartUpTest, FailuresShowTheirMessageAndExitOne) {
     const char* text;
   } kCases[] = {{"video", "DirectX 7 Fehler!"},
                 {"keyboard", "DirectX 7 Fehler!"},
-                {"audio", "DirectX 7 Fehler!"},
                 {"screen", "Es konnte kein Bildschirm aufgebaut werden"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.step);
@@ -260,7 +259,7 @@ TEST(StartUpFilesTest, ABrokenImageEndsStartUpWithTheFileAndTheReason) {
     run.keys = "1000 down Esc\n";
     const auto r = test_support::RunHeadless(run);
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.stderrText, std::string(c.message) + "\n");
+    EXPECT_EQ(r.stderrText, std::string("kolorundell: ") + c.message + "\n");
     // The start-up error box, off the full screen, and no frame was ever shown.
     ASSERT_EQ(r.events.size(), 2u);
     EXPECT_EQ(r.events[0].kind, EventKind::kMessage);
@@ -278,7 +277,7 @@ TEST(StartUpFilesTest, AMissingSoundIsAWarningAndTheGamePlaysWithoutIt) {
   run.keys = "2000 down Space\n2100 up Space\n4000 down Esc\n";
   const auto r = test_support::RunHeadless(run);
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.stderrText, "warning: IMG/rad.wav: file not found; playing without this sound\n");
+  EXPECT_EQ(r.stderrText, "kolorundell: IMG/rad.wav: file not found; the game plays without this sound\n");
   // The turn is made and still asks for its sound, which the empty slot does not play. Then the farewell.
   size_t turnSounds = 0;
   for (const auto& e : r.Of(EventKind::kSound, "1")) turnSounds += e.ms > 2000 && e.ms < 4000;

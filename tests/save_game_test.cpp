@@ -19,6 +19,7 @@
 #include "media/game_files.h"
 #include "media/interface.h"
 #include "media/key_codes.h"
+#include "tests/support/child_and_files.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/test_runtime.h"
@@ -29,6 +30,8 @@ namespace {
 
 using platform::HeadlessPlatform;
 using test_support::EventKind;
+using test_support::InChild;
+using test_support::ReadBytes;
 
 constexpr uint32_t kPacingMs = 21 * 40;
 
@@ -38,31 +41,6 @@ bool SameState(const GameState& a, const GameState& b) {
          a.wheelVisible == b.wheelVisible && a.centreX == b.centreX && a.centreY == b.centreY &&
          a.scrambleStep == b.scrambleStep && a.lastScramblePick == b.lastScramblePick &&
          a.hubTable.hubX == b.hubTable.hubX && a.hubTable.hubY == b.hubTable.hubY;
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// Runs `body` in a child process (for limits that must not reach the other tests); its exit code, or -1.
-int InChild(const std::function<int()>& body) {
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    int code = 90;
-    try {
-      code = body();
-    } catch (...) {
-      code = 91;
-    }
-    _exit(code);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Rows of four distinct colours: no wheel is solved, and a turn of any row shows.

@@ -95,10 +95,7 @@ using BoardView = std::array<std::array<int, 5>, 5>;  // [wheel][cell], colour i
 class X11GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-#if defined(KOLORUNDELL_SANITIZED) || defined(KOLORUNDELL_NO_X11_TESTS)
-    GTEST_SKIP() << "the real game in an X server is checked in the plain build";
-#endif
-    if (!test_support::X11ToolsAvailable()) GTEST_SKIP() << "Xvfb, xdotool, ImageMagick or xwininfo missing";
+    if (const std::string why = test_support::X11SkipReason(); !why.empty()) GTEST_SKIP() << why;
     const std::string build = test_support::BinaryDir();
     ASSERT_TRUE(fs::exists(build + "/kolorundell"));
     // A fresh copy of the build folder's game and assets, so no earlier save file is found.

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -51,6 +52,8 @@ class Platform {
 
   // ---- Audio ----
   virtual bool AudioInit() = 0;
+  // Why the last AudioInit failed, in the audio library's words; empty if it gave no reason.
+  virtual std::string AudioError() { return {}; }
   // Converts the samples to the device's format once. Null if the format cannot be converted.
   virtual PlatformSound* AudioCreate(const AudioFormat& format, const uint8_t* data, size_t size) = 0;
   // Starts `sound` on the channel of `slot` from its first sample; a busy channel is cut off.

@@ -11,9 +11,11 @@ namespace test_support {
 
 using platform::HeadlessPlatform;
 
-HeadlessPlatform& StartFresh(Game& game, uint32_t seed, std::string* programDir) {
+HeadlessPlatform& StartFresh(Game& game, uint32_t seed, std::string* programDir,
+                             const std::function<void(HeadlessPlatform&)>& prepare) {
   auto& p = FreshPlatform();
   p.SetSeed(seed);
+  if (prepare) prepare(p);
   const std::string dir = FreshProgramDir();
   game_files::SetProgramFolder(dir);
   game.StartUp();

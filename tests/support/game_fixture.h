@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,10 @@
 
 namespace test_support {
 
-// A fresh platform seeded with `seed` and a started game that has not run a pass yet.
-platform::HeadlessPlatform& StartFresh(Game& game, uint32_t seed = 1, std::string* programDir = nullptr);
+// A fresh platform seeded with `seed` and a started game that has not run a pass yet; `prepare` may set
+// the platform up before the start-up (a device that fails, say).
+platform::HeadlessPlatform& StartFresh(Game& game, uint32_t seed = 1, std::string* programDir = nullptr,
+                                       const std::function<void(platform::HeadlessPlatform&)>& prepare = {});
 
 // A started game past its first pass (the first level's scramble).
 class StartedGameTest : public ::testing::Test {

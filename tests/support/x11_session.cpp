@@ -66,6 +66,14 @@ bool X11ToolsAvailable() {
   return OnPath("Xvfb") && OnPath("xdotool") && OnPath("import") && OnPath("xwininfo");
 }
 
+std::string X11SkipReason() {
+#if defined(KOLORUNDELL_SANITIZED) || defined(KOLORUNDELL_NO_X11_TESTS)
+  return "the real game in an X server is checked in the plain build";
+#else
+  return X11ToolsAvailable() ? "" : "Xvfb, xdotool, ImageMagick or xwininfo missing";
+#endif
+}
+
 XServer::~XServer() { Stop(); }
 
 bool XServer::Start(int width, int height, int depth) {

@@ -22,6 +22,8 @@ struct Image {
 
 // Whether the programs an X session needs (Xvfb, xdotool, ImageMagick's import, xwininfo) are installed.
 bool X11ToolsAvailable();
+// Why the real game is not checked in an X server in this build or on this machine; empty when it is.
+std::string X11SkipReason();
 
 class XServer {
  public:

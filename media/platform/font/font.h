@@ -1,7 +1,8 @@
-// The default font: DejaVu Sans through fontconfig, rendered as coverage masks.
+// The default font: DejaVu Sans through fontconfig or at its Debian path, rendered as coverage masks.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,8 +15,17 @@ struct Mask {
   std::vector<uint8_t> coverage;
 };
 
-// Opens the font once; false if none can be found.
-bool Open();
+// Where the font is looked for: the family through fontconfig, then a file at a fixed place, for a
+// system whose fontconfig has no fonts configured.
+struct Search {
+  std::string family = "DejaVu Sans";
+  std::string fallbackFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+};
+
+// Replaces the search and forgets the font opened so far (tests of a system without the font).
+void SetSearch(const Search& search);
+// Opens the font once; false if no usable font was found, with the reasons in `why` if given.
+bool Open(std::string* why = nullptr);
 // The font's cell height in pixels.
 int CellHeight();
 // Renders a UTF-8 text of one line; the mask is the text's width by the cell height.

@@ -1,8 +1,13 @@
-// The default font: DejaVu Sans found through fontconfig, rendered by SDL_ttf into coverage masks.
+// The default font: DejaVu Sans found through fontconfig or at its Debian path, rendered by SDL_ttf
+// into coverage masks.
 #include <SDL_ttf.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -21,17 +26,24 @@ constexpr int kPointSize = 13;
 constexpr int kSmallestPointSize = 6;
 
 struct FontState {
+  Search search;
   bool tried = false;
   TTF_Font* font = nullptr;
   int cellHeight = 0;
+  std::string why;  // why no font opened
 };
 
 FontState state;
 
-std::string FontFile() {
-  if (!FcInit()) return {};
+// fontconfig's file for the family; empty, with the reason in `why`, when it names none.
+std::string MatchedFile(const std::string& family, std::string* why) {
+  *why = "fontconfig names no file for " + family;
+  if (!FcInit()) {
+    *why = "fontconfig cannot start";
+    return {};
+  }
   std::string file;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
   if (!pattern) {
     FcFini();
     return {};
@@ -50,25 +62,78 @@ std::string FontFile() {
   return file;
 }
 
-}  // namespace
+// Why `file` cannot be a font file before SDL_ttf reads it; empty when it is a readable plain file.
+std::string FileProblem(const std::string& file) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return "file not found";
+    if (errno == EACCES) return "no permission to read it";
+    return std::strerror(errno);
+  }
+  struct stat info;
+  const bool statted = fstat(fd, &info) == 0;
+  close(fd);
+  if (!statted) return "cannot be read";
+  if (S_ISDIR(info.st_mode)) return "a folder, not a font file";
+  if (!S_ISREG(info.st_mode)) return "not a plain file";
+  return {};
+}
 
-bool Open() {
-  if (state.tried) return state.font != nullptr;
-  state.tried = true;
-  if (!TTF_WasInit() && TTF_Init() != 0) return false;
-  const std::string file = FontFile();
-  if (file.empty()) return false;
+// The font in `file` at the largest size up to kPointSize whose cell fits a text line; null, with the
+// reason in `why`, if there is none.
+TTF_Font* OpenFitting(const std::string& file, std::string* why) {
+  const std::string problem = FileProblem(file);
+  if (!problem.empty()) {
+    *why = file + ": " + problem;
+    return nullptr;
+  }
   for (int size = kPointSize; size >= kSmallestPointSize; --size) {
     TTF_Font* f = TTF_OpenFont(file.c_str(), size);
-    if (!f) return false;
-    if (TTF_FontHeight(f) <= kMaxCellHeight) {
-      state.font = f;
-      state.cellHeight = TTF_FontHeight(f);
-      return true;
+    if (!f) {
+      *why = file + ": not a font file (" + TTF_GetError() + ")";
+      return nullptr;
     }
+    if (TTF_FontHeight(f) <= kMaxCellHeight) return f;
     TTF_CloseFont(f);
   }
-  return false;
+  *why = file + ": too tall for text lines " + std::to_string(kMaxCellHeight) + " pixels apart";
+  return nullptr;
+}
+
+// Opens the first usable font of the search into the state; otherwise the state says why not.
+void OpenFirstUsable() {
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    state.why = std::string("no usable font: SDL_ttf cannot start (") + TTF_GetError() + ")";
+    return;
+  }
+  std::string matchedWhy, fallbackWhy;
+  const std::string matched = MatchedFile(state.search.family, &matchedWhy);
+  if (!matched.empty()) state.font = OpenFitting(matched, &matchedWhy);
+  // fontconfig without fonts configured still leaves the font where the system's package puts it.
+  if (!state.font && matched != state.search.fallbackFile)
+    state.font = OpenFitting(state.search.fallbackFile, &fallbackWhy);
+  if (state.font) {
+    state.cellHeight = TTF_FontHeight(state.font);
+    return;
+  }
+  state.why = "no usable font: " + matchedWhy + (fallbackWhy.empty() ? "" : "; " + fallbackWhy);
+}
+
+}  // namespace
+
+void SetSearch(const Search& search) {
+  if (state.font) TTF_CloseFont(state.font);
+  state = FontState{};
+  state.search = search;
+}
+
+bool Open(std::string* why) {
+  if (!state.tried) {
+    state.tried = true;
+    OpenFirstUsable();
+  }
+  if (why) *why = state.font ? std::string() : state.why;
+  return state.font != nullptr;
 }
 
 int CellHeight() { return Open() ? state.cellHeight : 0; }

@@ -39,9 +39,15 @@ int KeyCodeByName(const std::string& name) {
 
 }  // namespace
 
+// A message may span lines; in the log each event keeps to one, its breaks written as \n.
 std::string LogLine(const HeadlessEvent& e) {
   std::string line = std::to_string(e.ms) + " " + kKindNames[size_t(e.kind)];
-  if (!e.detail.empty()) line += " " + e.detail;
+  if (!e.detail.empty()) line += " ";
+  for (char c : e.detail) {
+    if (c == '\\') line += "\\\\";
+    else if (c == '\n') line += "\\n";
+    else line += c;
+  }
   return line;
 }
 
@@ -65,7 +71,18 @@ std::optional<HeadlessEvent> ParseLogLine(std::string_view line) {
   const auto named = std::find(std::begin(kKindNames), std::end(kKindNames), kind);
   if (named == std::end(kKindNames)) return std::nullopt;
   e.kind = HeadlessEvent::Kind(named - std::begin(kKindNames));
-  if (end != std::string_view::npos) e.detail = rest.substr(end + 1);
+  if (end == std::string_view::npos) return e;
+  const std::string_view detail = rest.substr(end + 1);
+  for (size_t i = 0; i < detail.size(); ++i) {
+    if (detail[i] != '\\') {
+      e.detail += detail[i];
+      continue;
+    }
+    if (++i == detail.size()) return std::nullopt;
+    if (detail[i] == 'n') e.detail += '\n';
+    else if (detail[i] == '\\') e.detail += '\\';
+    else return std::nullopt;
+  }
   return e;
 }
 

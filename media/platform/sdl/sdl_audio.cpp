@@ -55,8 +55,12 @@ int BytesPerFrame(Uint16 format, int channels) { return int(SDL_AUDIO_BITSIZE(fo
 
 bool SdlPlatform::AudioInit() {
   if (audio_) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    audioError_ = SDL_GetError();
+    return false;
+  }
   if (Mix_OpenAudio(kDeviceFrequency, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+    audioError_ = Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

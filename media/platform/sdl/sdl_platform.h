@@ -1,6 +1,8 @@
 // The SDL2 platform: window and presentation, keyboard, audio device, clock and message boxes.
 #pragma once
 
+#include <string>
+
 #include "media/platform/platform.h"
 
 namespace platform {
@@ -28,6 +30,7 @@ class SdlPlatform : public Platform {
   void AudioFree(PlatformSound* sound) override;
   void AudioChannels(int count) override;
   void AudioEnd() override;
+  std::string AudioError() override { return audioError_; }
 
   uint32_t Ticks() override;
   void Sleep(uint32_t ms) override;
@@ -41,6 +44,7 @@ class SdlPlatform : public Platform {
  private:
   Video* video_;
   Audio* audio_;
+  std::string audioError_;  // SDL's words when the audio device did not open
 };
 
 // The window's state, shared by video (which owns it) and input (which checks the focus).

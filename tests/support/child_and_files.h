@@ -1,0 +1,16 @@
+// Test support: a test body run in a child process, and whole files read back.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace test_support {
+
+// Runs `body` in a child process (for limits and signals that must not reach the other tests). Its exit
+// code; 128 + the signal's number when a signal ended it, as a shell tells; -1 when it could not run.
+int InChild(const std::function<int()>& body);
+
+// The bytes of a file; empty when it cannot be read.
+std::string ReadBytes(const std::string& path);
+
+}  // namespace test_support

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "media/bmp_file.h"
 #include "tests/support/test_runtime.h"
 #include "tests/support/x11_session.h"
 
@@ -20,35 +21,21 @@ using test_support::Rgb;
 
 namespace {
 
-// A 24-bit bottom-up BMP as the asset generator writes it, read for its own pixel colours.
+// A sprite file as the asset generator writes it, read for its own pixel colours.
 struct Bmp {
+  bmp_file::Picture picture;
   int width = 0, height = 0;
-  std::vector<Rgb> px;  // top row first
-  Rgb At(int x, int y) const { return px[size_t(y) * size_t(width) + size_t(x)]; }
-  bool IsKey(int x, int y) const {
-    const Rgb c = At(x, y);
-    return c.r == 255 && c.g == 0 && c.b == 255;
+  Rgb At(int x, int y) const {
+    const uint32_t c = picture.At(x, y);
+    return {int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)};
   }
+  bool IsKey(int x, int y) const { return (picture.At(x, y) & 0xFFFFFF) == 0xFF00FF; }
 };
 
 bool LoadBmp(const std::string& path, Bmp* out) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (d.size() < 54 || d[0] != 'B' || d[1] != 'M') return false;
-  auto u32 = [&](size_t at) { return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24; };
-  const uint32_t offset = u32(10);
-  const int w = int(u32(18)), h = int(u32(22));
-  if (d[28] != 24 || w <= 0 || h <= 0) return false;
-  const size_t row = (size_t(w) * 3 + 3) & ~size_t(3);
-  if (d.size() < offset + row * size_t(h)) return false;
-  out->width = w;
-  out->height = h;
-  out->px.resize(size_t(w) * size_t(h));
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint8_t* p = &d[offset + row * size_t(h - 1 - y) + size_t(x) * 3];
-      out->px[size_t(y) * size_t(w) + size_t(x)] = {p[2], p[1], p[0]};
-    }
+  if (bmp_file::Read(path, &out->picture) != bmp_file::ReadResult::kOk) return false;
+  out->width = out->picture.width;
+  out->height = out->picture.height;
   return true;
 }
 

@@ -17,14 +17,19 @@ if(KOLORUNDELL_SANITIZE)
   # given by hand still overrides it.
   add_library(kolorundell_lsan_defaults OBJECT ${CMAKE_CURRENT_LIST_DIR}/lsan_default_options.cpp)
   target_compile_definitions(kolorundell_lsan_defaults PRIVATE
-                             KOLORUNDELL_LSAN_SUPPRESSIONS="${KOLORUNDELL_LSAN_SUPPRESSIONS}")
+                             KOLORUNDELL_LSAN_OPTIONS="suppressions=${KOLORUNDELL_LSAN_SUPPRESSIONS}")
+  # Programs on SDL see system libraries' allocations made in code without frame pointers (the GL
+  # driver's); only the slow unwinder follows those stacks back to the library named in the file.
+  add_library(kolorundell_lsan_defaults_sdl OBJECT ${CMAKE_CURRENT_LIST_DIR}/lsan_default_options.cpp)
+  target_compile_definitions(kolorundell_lsan_defaults_sdl PRIVATE
+    KOLORUNDELL_LSAN_OPTIONS="suppressions=${KOLORUNDELL_LSAN_SUPPRESSIONS}:fast_unwind_on_malloc=0")
 endif()
 if(KOLORUNDELL_FUZZ)
   # The libraries need the fuzzer's coverage counters too, or it steers by the target's own lines only.
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# Links the suppression default into every program made in this directory (call after the last one).
+# Links the suppression defaults into every program made in this directory (call after the last one).
 function(kolorundell_sanitize_programs)
   if(NOT TARGET kolorundell_lsan_defaults)
     return()
@@ -32,7 +37,13 @@ function(kolorundell_sanitize_programs)
   get_directory_property(targets BUILDSYSTEM_TARGETS)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "EXECUTABLE")
+    if(NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    if(kolorundell_sdl_platform IN_LIST libraries)
+      target_link_libraries(${target} PRIVATE kolorundell_lsan_defaults_sdl)
+    else()
       target_link_libraries(${target} PRIVATE kolorundell_lsan_defaults)
     endif()
   endforeach()

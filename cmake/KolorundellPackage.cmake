@@ -14,10 +14,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The font is found at run time (fontconfig), so no library dependency names it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyboard-only colour-wheel puzzle")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "keyboard-only colour-wheel puzzle
- Five wheels of four tiles form a plus sign, and the centre wheel shares a
- tile with each of the four others. Select a wheel with the arrow keys and
- turn it clockwise with Space until every wheel shows its own colour again.
- Every solved level is followed by a scramble one turn longer; S saves the
- game and L loads it.")
+# CPack puts the summary first and indents each line of the description under it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Five wheels of four tiles form a plus sign, and the centre wheel shares a
+tile with each of the four others. Select a wheel with the arrow keys and
+turn it clockwise with Space until every wheel shows its own colour again.
+Every solved level is followed by a scramble one turn longer; S saves the
+game and L loads it.")
 include(CPack)

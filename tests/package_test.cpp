@@ -18,6 +18,7 @@ class PackageTest : public test_support::InstalledGameTest {
  protected:
   // One package for the suite, built in a tree of its own inside the build folder.
   static void SetUpTestSuite() {
+#if !defined(KOLORUNDELL_SANITIZED)
     out_ = test_support::TempDir();
     status_ = RunCommand("KOLORUNDELL_PACKAGE_TREE=" + Quote(test_support::BinaryDir() + "/package-tree") + " " +
                              Quote(test_support::SourceDir() + "/scripts/package") + " " + Quote(out_) + " 2>&1",
@@ -25,8 +26,12 @@ class PackageTest : public test_support::InstalledGameTest {
     std::string arch;
     RunCommand("dpkg --print-architecture", &arch);
     deb_ = out_ + "kolorundell_" KOLORUNDELL_VERSION "_" + arch.substr(0, arch.find('\n')) + ".deb";
+#endif
   }
   void SetUp() override {
+#if defined(KOLORUNDELL_SANITIZED)
+    GTEST_SKIP() << "the package is made of the plain build";
+#endif
     ASSERT_EQ(status_, 0) << log_;
     ASSERT_TRUE(fs::exists(deb_)) << "no " << deb_ << " after:\n" << log_;
   }

@@ -101,7 +101,8 @@ ReadResult Decode(const std::vector<uint8_t>& bytes, Picture* out) {
     for (int x = 0; x < h.width; ++x) {
       const uint8_t* p = row + size_t(x) * size_t(bytesPerPixel);
       const uint32_t alpha = bytesPerPixel == 4 ? p[3] : 0xFF;
-      out->pixels[size_t(y) * size_t(h.width) + size_t(x)] = alpha << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+      out->pixels[size_t(y) * size_t(h.width) + size_t(x)] =
+          alpha << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
     }
   }
   return ReadResult::kOk;

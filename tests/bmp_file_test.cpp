@@ -1,5 +1,4 @@
-// The one BMP writer and reader: what is written reads back, the header a reader expects, and why a
-// file is refused.
+// The BMP writer and reader: pictures read back, the header readers expect, why a file is refused.
 #include "media/bmp_file.h"
 
 #include <gtest/gtest.h>

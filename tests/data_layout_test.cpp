@@ -1,5 +1,4 @@
-// Finding the data and save folders from the program's folder: the portable, installed and packaged
-// trees made in temporary folders, the XDG cases of the save, and making the save folder.
+// The data and save folders of portable, installed and packaged trees, the XDG cases, the 0700 folder.
 #include "media/data_layout.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +52,8 @@ TEST(DataLayoutTest, FindsTheDataOfEachTree) {
     for (const auto& f : c.folders) fs::create_directories(root + f);
     const auto lookup = FindLayout(root + c.program, data_layout::FolderExists, kHome);
     std::vector<std::string> looked;
-    for (const auto& l : lookup.lookedAt) looked.push_back(l.substr(0, root.size()) == root ? l.substr(root.size()) : l);
+    for (const auto& l : lookup.lookedAt)
+      looked.push_back(l.substr(0, root.size()) == root ? l.substr(root.size()) : l);
     EXPECT_EQ(looked, c.lookedAt);
     if (c.data.empty()) {
       EXPECT_FALSE(lookup.layout.has_value());

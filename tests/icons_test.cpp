@@ -1,5 +1,4 @@
-// The generated icons: PNG files of each theme size and the window's BMP, one picture of the four
-// tiles with clear rounded corners, the same bytes on every run.
+// The generated icons: each theme size and the window's BMP, four tiles with clear corners, stable bytes.
 #include <gtest/gtest.h>
 #include <png.h>
 

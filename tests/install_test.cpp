@@ -1,5 +1,4 @@
-// cmake --install into a temporary prefix: the files of the layout, a desktop entry and metainfo that
-// validate, and the installed game playing from another folder with its save in the player's home.
+// cmake --install into a temporary prefix: its files, its desktop files validated, its game played.
 #include <gtest/gtest.h>
 
 #include <string>

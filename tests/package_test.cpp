@@ -1,5 +1,4 @@
-// The Debian package: scripts/package builds it, its name, files and dependencies are those of a
-// Debian game, lintian finds nothing, and the unpacked game plays with its data found where it lies.
+// The Debian package: its name, files, dependencies and lintian, and its unpacked game played.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -44,7 +44,8 @@ void ExpectGolden(const std::string& name) {
   const std::string actualPath = ActualPath(name);
   const std::string goldenPath = test_support::SourceDir() + "/tests/golden/" + name + ".bmp";
   Picture actual;
-  ASSERT_EQ(bmp_file::Read(actualPath, &actual), bmp_file::ReadResult::kOk) << "no frame was captured at " << actualPath;
+  ASSERT_EQ(bmp_file::Read(actualPath, &actual), bmp_file::ReadResult::kOk)
+      << "no frame was captured at " << actualPath;
 
   const char* update = std::getenv("KOLORUNDELL_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {

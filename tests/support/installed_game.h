@@ -1,5 +1,4 @@
-// Test support: an installed tree of the game (cmake --install, or the unpacked package), its file
-// list, and its game played from another folder with a home of its own.
+// Test support: an installed tree's file list, and its game played from another folder and home.
 #pragma once
 
 #include <string>

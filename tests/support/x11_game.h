@@ -1,5 +1,4 @@
-// Test support: the real game in a private X server, read as a player sees it, for the end-to-end,
-// install and package tests.
+// Test support: the real game in a private X server, read as a player sees it.
 #pragma once
 
 #include <gtest/gtest.h>

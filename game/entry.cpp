@@ -1,9 +1,60 @@
-// The program entry: the game on SDL2.
+// The program entry: the command line, the data folder, then the game on SDL2.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/command_line.h"
 #include "game/game.h"
+#include "game/save_format.h"
+#include "game/texts.h"
+#include "media/data_layout.h"
+#include "media/game_files.h"
+#include "media/interface.h"
 #include "media/platform/sdl/sdl_platform.h"
 
-int main() {
+namespace {
+
+// Where S writes, for --help.
+std::string SavedAt(const data_layout::Lookup& lookup) {
+  if (!lookup.layout) return "nowhere: the game's data is not found";
+  if (lookup.layout->saveFolder.empty()) return "nowhere: neither HOME nor XDG_DATA_HOME is set";
+  return lookup.layout->saveFolder + std::filesystem::path(save_format::kFileName).filename().string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const command_line::Options options = command_line::Parse(std::vector<std::string_view>(argv + 1, argv + argc));
+  const data_layout::Lookup lookup =
+      data_layout::FindLayout(ProgramFolder(), data_layout::FolderExists, data_layout::Environment::OfThisProcess());
+  switch (options.action) {
+    case command_line::Action::kHelp:
+      std::fputs(command_line::Help(SavedAt(lookup)).c_str(), stdout);
+      return 0;
+    case command_line::Action::kVersion:
+      std::fputs(command_line::Version().c_str(), stdout);
+      return 0;
+    case command_line::Action::kUsageError:
+      std::fprintf(stderr, "kolorundell: %s\n%s", options.error.c_str(), command_line::Usage().c_str());
+      return 2;
+    case command_line::Action::kPlay:
+      break;
+  }
+
   static platform::SdlPlatform sdl;
+  if (!lookup.layout) {
+    const std::string message = lookup.FailureMessage();
+    std::fprintf(stderr, "kolorundell: %s\n", message.c_str());
+    sdl.Message(texts::kErrorCaption, message.c_str());
+    return 1;
+  }
+  // MERGE: enable with SdlPlatform::SetWindowed and SetIconFile (the SDL platform's branch).
+#if defined(KOLORUNDELL_SDL_WINDOW_OPTIONS)
+  sdl.SetWindowed(options.windowed);
+  sdl.SetIconFile(lookup.layout->dataFolder + "icons/kolorundell.bmp");
+#endif
+  game_files::UseLayout(lookup.layout->dataFolder, lookup.layout->saveFolder);
   platform::Install(&sdl);
   static Game game;
   game.Main();

@@ -80,14 +80,18 @@ void FileInit() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
+// Line files are the player's: an installed game keeps them in the player's own folder.
+constexpr game_files::FileUse kLineFile = game_files::FileUse::kPlayer;
+
 intptr_t FileCreate(int32_t f, const char* name) {
-  const std::string path = game_files::ResolveGamePath(name ? name : "");
+  const std::string path = game_files::ResolveGamePath(name ? name : "", kLineFile);
+  game_files::MakePlayerFolder();
   return files::Store(f, open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
 }
 
 intptr_t FileOpenRead(int32_t f, const char* name) {
   LoadError error;
-  return files::Store(f, game_files::OpenForReading(name ? name : "", &error));
+  return files::Store(f, game_files::OpenForReading(name ? name : "", kLineFile, &error));
 }
 
 void FileWriteLine(std::string_view text) {
@@ -138,7 +142,9 @@ void FileClose(int32_t f) {
 intptr_t FileCreateTemp(int32_t f, const char* name) {
   files::FileTable& table = Table();
   if (f < 0) return 0;
-  const std::string path = game_files::ResolveGamePath(name ? name : "");
+  const std::string path = game_files::ResolveGamePath(name ? name : "", kLineFile);
+  if (path.empty()) return 0;
+  game_files::MakePlayerFolder();
   // The rename asks only the folder, so a file we may not write would be replaced all the same.
   if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return 0;
   // What a crash during an earlier save left: so there is never more than the one of the last crash.
@@ -182,7 +188,7 @@ int32_t FileCommit(int32_t f, const char* name) {
     const bool closed = p.FileClose(fd);
     ok = ok && closed;
   }
-  if (ok) ok = p.FileRename(temp.c_str(), game_files::ResolveGamePath(name ? name : "").c_str());
+  if (ok) ok = p.FileRename(temp.c_str(), game_files::ResolveGamePath(name ? name : "", kLineFile).c_str());
   if (!ok) unlink(temp.c_str());
   return ok ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 #include <climits>
 #include <new>
 
+#include "media/data_layout.h"
 #include "media/runtime.h"
 
 namespace game_files {
@@ -28,13 +29,31 @@ void SetProgramFolder(const std::string& folder) {
   if (f.back() != '/') f += '/';
 }
 
-std::string ResolveGamePath(std::string_view name) {
-  if (!name.empty() && name.front() == '/') return std::string(name);
-  return ProgramFolder() + std::string(name);
+void UseLayout(const std::string& dataFolder, const std::string& playerFolder) {
+  FolderState& state = runtime::Get().folder;
+  state.dataFolder = dataFolder;
+  state.playerFolder = playerFolder;
 }
 
-int OpenForReading(std::string_view name, LoadError* error) {
-  const std::string path = ResolveGamePath(name);
+std::string ResolveGamePath(std::string_view name, FileUse use) {
+  if (!name.empty() && name.front() == '/') return std::string(name);
+  const FolderState& state = runtime::Get().folder;
+  if (use == FileUse::kPlayer && state.playerFolder) {
+    if (state.playerFolder->empty()) return {};
+    const size_t slash = name.rfind('/');
+    return *state.playerFolder + std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
+  }
+  return state.dataFolder.value_or(ProgramFolder()) + std::string(name);
+}
+
+void MakePlayerFolder() {
+  const FolderState& state = runtime::Get().folder;
+  // A folder that cannot be made shows when the file cannot be created in it.
+  if (state.playerFolder && !state.playerFolder->empty()) (void)data_layout::MakeSaveFolder(*state.playerFolder);
+}
+
+int OpenForReading(std::string_view name, FileUse use, LoadError* error) {
+  const std::string path = ResolveGamePath(name, use);
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     *error = errno == ENOENT || errno == ENOTDIR ? LoadError::kNotFound : LoadError::kUnreadable;
@@ -50,10 +69,10 @@ int OpenForReading(std::string_view name, LoadError* error) {
   return fd;
 }
 
-LoadError ReadWhole(std::string_view name, size_t limit, std::string* bytes) {
+LoadError ReadWhole(std::string_view name, FileUse use, size_t limit, std::string* bytes) {
   bytes->clear();
   LoadError error = LoadError::kNone;
-  const int fd = OpenForReading(name, &error);
+  const int fd = OpenForReading(name, use, &error);
   if (fd < 0) return error;
   // Read to the end rather than trusting the size asked for beforehand. One byte past the limit tells a
   // file of exactly `limit` bytes from a longer one.
@@ -88,7 +107,7 @@ const std::string& ProgramFolder() {
 }
 
 LoadResult FileReadAll(const char* name, size_t limit, std::string* bytes) {
-  return {game_files::ReadWhole(name ? name : "", limit, bytes)};
+  return {game_files::ReadWhole(name ? name : "", game_files::FileUse::kPlayer, limit, bytes)};
 }
 
 const char* LoadErrorText(LoadError error) {

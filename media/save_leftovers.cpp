@@ -73,7 +73,7 @@ bool MayStillBeWritten(const std::string& path, pid_t maker) {
 }  // namespace
 
 void FileRemoveStaleTemps(const char* name) {
-  const std::string path = game_files::ResolveGamePath(name ? name : "");
+  const std::string path = game_files::ResolveGamePath(name ? name : "", game_files::FileUse::kPlayer);
   // The path rule gives a path within a folder: the program folder ends with a slash.
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos || slash + 1 == path.size()) return;

@@ -92,7 +92,7 @@ LoadResult SoundLoad(int32_t n, const char* file) {
   if (n < 0) return {LoadError::kNoSlot};
   if (!file) return {LoadError::kNotFound};
   std::string bytes;
-  const LoadError read = game_files::ReadWhole(file, game_files::kNoLimit, &bytes);
+  const LoadError read = game_files::ReadWhole(file, game_files::FileUse::kData, game_files::kNoLimit, &bytes);
   if (read != LoadError::kNone) return {read};
   return SoundLoadImage(n, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }

@@ -170,7 +170,7 @@ void SpriteDrawKeyed(int32_t n, int32_t x, int32_t y) {
 LoadResult SpriteLoadFile(int32_t n, const char* file, int32_t mode) {
   if (!file) return {LoadError::kNotFound};
   std::string bytes;
-  const LoadError read = game_files::ReadWhole(file, game_files::kNoLimit, &bytes);
+  const LoadError read = game_files::ReadWhole(file, game_files::FileUse::kData, game_files::kNoLimit, &bytes);
   if (read != LoadError::kNone) return {read};
   return SpriteLoadBitmap(n, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), mode);
 }

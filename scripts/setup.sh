@@ -7,6 +7,7 @@ KOLORUNDELL_PACKAGES=(
   libgtest-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils
+  libpng-dev desktop-file-utils appstream lintian dpkg-dev file
 )
 
 kolorundell_install_packages() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "media/bmp_file.h"
 #include "media/interface.h"
 #include "tests/support/test_runtime.h"
 
@@ -94,7 +95,7 @@ struct Picture {
 };
 
 // Checks the header of an uncompressed bottom-up 24-bit BMP with a 40-byte info header and
-// pixels at 54, and decodes it.
+// pixels at 54, and decodes it with the project's reader.
 void ParseBmp(const Bytes& b, Picture* out) {
   ASSERT_GE(b.size(), 54u);
   ASSERT_TRUE(b[0] == 'B' && b[1] == 'M');
@@ -110,17 +111,14 @@ void ParseBmp(const Bytes& b, Picture* out) {
   const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
   EXPECT_EQ(Le32(b, 34), stride * size_t(height));
   ASSERT_EQ(b.size(), 54 + stride * size_t(height));
+  bmp_file::Picture decoded;
+  ASSERT_EQ(bmp_file::Decode(b, &decoded), bmp_file::ReadResult::kOk);
   out->width = width;
   out->height = height;
-  out->pixels.resize(size_t(width) * size_t(height));
-  for (int y = 0; y < height; ++y) {
-    const size_t row = 54 + stride * size_t(height - 1 - y);
-    for (int x = 0; x < width; ++x) {
-      const size_t p = row + size_t(x) * 3;
-      out->pixels[size_t(y) * size_t(width) + size_t(x)] = {b[p + 2], b[p + 1], b[p]};
-    }
-    for (size_t pad = size_t(width) * 3; pad < stride; ++pad) EXPECT_EQ(b[row + pad], 0);
-  }
+  out->pixels.clear();
+  for (uint32_t c : decoded.pixels) out->pixels.push_back({int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)});
+  for (int y = 0; y < height; ++y)
+    for (size_t pad = size_t(width) * 3; pad < stride; ++pad) EXPECT_EQ(b[54 + stride * size_t(y) + pad], 0);
 }
 
 struct PictureCase {

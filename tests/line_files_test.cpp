@@ -116,6 +116,29 @@ TEST_F(LineFilesTest, NamesAreResolvedAgainstTheProgramFolder) {
   EXPECT_EQ(ProgramFolder(), dir_);
 }
 
+TEST_F(LineFilesTest, AnInstalledLayoutKeepsLineFilesInThePlayersFolderAndDataWithTheProgram) {
+  const std::string data = test_support::TempDir(), home = test_support::TempDir() + "share/kolorundell/";
+  game_files::UseLayout(data, home);
+  using game_files::FileUse;
+  EXPECT_EQ(game_files::ResolveGamePath("IMG/blau.bmp"), data + "IMG/blau.bmp");
+  EXPECT_EQ(game_files::ResolveGamePath("IMG/Kolorundell.txt", FileUse::kPlayer), home + "Kolorundell.txt");
+  // The first save makes the player's folder, for the player alone; reading it back finds it there.
+  ASSERT_NE(FileCreateTemp(0, "IMG/Kolorundell.txt"), 0);
+  FileWriteLine("7");
+  ASSERT_EQ(FileCommit(0, "IMG/Kolorundell.txt"), 1);
+  EXPECT_EQ(std::filesystem::status(home).permissions(), std::filesystem::perms::owner_all);
+  std::string bytes;
+  ASSERT_TRUE(FileReadAll("IMG/Kolorundell.txt", 100, &bytes));
+  EXPECT_EQ(bytes, "7\r\n");
+  EXPECT_FALSE(std::filesystem::exists(data + "IMG/Kolorundell.txt"));
+  // Without a home there is no player's folder: nothing is written anywhere, reading finds nothing.
+  game_files::UseLayout(data, "");
+  EXPECT_EQ(game_files::ResolveGamePath("IMG/Kolorundell.txt", FileUse::kPlayer), "");
+  EXPECT_EQ(FileCreateTemp(0, "IMG/Kolorundell.txt"), 0);
+  EXPECT_EQ(FileCreate(1, "IMG/Kolorundell.txt"), 0);
+  EXPECT_FALSE(FileReadAll("IMG/Kolorundell.txt", 100, &bytes));
+}
+
 TEST(ProgramFolderTest, IsTheExecutablesFolderUntilSet) {
   test_support::FreshPlatform();
   // Test programs are built beside the game, in the build folder.

@@ -15,6 +15,7 @@
 #include "game/game.h"
 #include "game/save_format.h"
 #include "game/texts.h"
+#include "media/bmp_file.h"
 #include "media/files.h"
 #include "media/game_files.h"
 #include "media/interface.h"
@@ -603,14 +604,11 @@ TEST_F(FailingSaveTest, RenameFailsOverAFolderInTheFilesPlace) {
 
 // ---- The whole program, driven by a key script ----
 
-// Yellow pixels in the notice's place of a shot written by the headless driver (24-bit BMP, bottom-up).
+// Yellow pixels in the notice's place of a shot written by the headless driver.
 int ShotNoticePixels(const std::string& path, int* controlPixels) {
-  const std::string bmp = ReadBytes(path);
-  if (bmp.size() < 54 + 800 * 600 * 3) return -1;
-  auto yellow = [&](int x, int y) {
-    const size_t at = 54 + size_t(599 - y) * 2400 + size_t(x) * 3;
-    return uint8_t(bmp[at]) == 0 && uint8_t(bmp[at + 1]) == 255 && uint8_t(bmp[at + 2]) == 255;
-  };
+  bmp_file::Picture shot;
+  if (bmp_file::Read(path, &shot) != bmp_file::ReadResult::kOk || shot.width != 800 || shot.height != 600) return -1;
+  auto yellow = [&](int x, int y) { return (shot.At(x, y) & 0xFFFFFF) == 0xFFFF00; };
   int n = 0;
   for (int y = 118; y < 145; ++y)
     for (int x = 220; x < 700; ++x) n += yellow(x, y);

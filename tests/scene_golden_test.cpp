@@ -19,6 +19,7 @@
 #include "game/board_rules.h"
 #include "game/game.h"
 #include "game/texts.h"
+#include "media/bmp_file.h"
 #include "media/game_files.h"
 #include "media/interface.h"
 #include "media/key_codes.h"
@@ -32,67 +33,7 @@ using platform::HeadlessPlatform;
 
 constexpr uint32_t kRefresh = HeadlessPlatform::kRefreshMs;
 
-// A 24-bit picture as 0xRRGGBB per pixel, top row first.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-};
-
-uint32_t Read32(const std::vector<uint8_t>& b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-
-// Reads the uncompressed bottom-up 24-bit BMP files that the headless platform writes.
-bool ReadPicture(const std::string& path, Picture* out) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || b[28] != 24) return false;
-  const uint32_t offset = Read32(b, 10);
-  const int32_t width = int32_t(Read32(b, 18)), height = int32_t(Read32(b, 22));
-  if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return false;
-  const size_t rowBytes = (size_t(width) * 3 + 3) & ~size_t(3);
-  if (b.size() < offset + rowBytes * size_t(height)) return false;
-  out->width = width;
-  out->height = height;
-  out->pixels.assign(size_t(width) * size_t(height), 0);
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* row = &b[offset + rowBytes * size_t(height - 1 - y)];
-    for (int x = 0; x < width; ++x)
-      out->pixels[size_t(y) * size_t(width) + size_t(x)] =
-          uint32_t(row[x * 3 + 2]) << 16 | uint32_t(row[x * 3 + 1]) << 8 | row[x * 3];
-  }
-  return true;
-}
-
-bool WritePicture(const std::string& path, const Picture& p) {
-  const size_t rowBytes = (size_t(p.width) * 3 + 3) & ~size_t(3);
-  std::vector<uint8_t> b(54 + rowBytes * size_t(p.height), 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(2, uint32_t(b.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, uint32_t(p.width));
-  put32(22, uint32_t(p.height));
-  b[26] = 1;
-  b[28] = 24;
-  put32(34, uint32_t(rowBytes * size_t(p.height)));
-  for (int y = 0; y < p.height; ++y) {
-    uint8_t* row = &b[54 + rowBytes * size_t(p.height - 1 - y)];
-    for (int x = 0; x < p.width; ++x) {
-      const uint32_t c = p.pixels[size_t(y) * size_t(p.width) + size_t(x)];
-      row[x * 3] = uint8_t(c);
-      row[x * 3 + 1] = uint8_t(c >> 8);
-      row[x * 3 + 2] = uint8_t(c >> 16);
-    }
-  }
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-  return bool(out);
-}
+using Picture = bmp_file::Picture;
 
 std::string OutputDir() {
   const std::string dir = test_support::BinaryDir() + "/golden-frames/";
@@ -109,18 +50,19 @@ void ExpectGolden(const std::string& name) {
   const std::string actualPath = ActualPath(name);
   const std::string goldenPath = test_support::SourceDir() + "/tests/golden/" + name + ".bmp";
   Picture actual;
-  ASSERT_TRUE(ReadPicture(actualPath, &actual)) << "no frame was captured at " << actualPath;
+  ASSERT_EQ(bmp_file::Read(actualPath, &actual), bmp_file::ReadResult::kOk)
+      << "no frame was captured at " << actualPath;
 
   const char* update = std::getenv("KOLORUNDELL_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
     fs::create_directories(fs::path(goldenPath).parent_path());
-    ASSERT_TRUE(WritePicture(goldenPath, actual));
+    ASSERT_TRUE(bmp_file::Write(goldenPath, actual));
     std::printf("golden rewritten: %s\n", goldenPath.c_str());
     return;
   }
 
   Picture expected;
-  ASSERT_TRUE(ReadPicture(goldenPath, &expected))
+  ASSERT_EQ(bmp_file::Read(goldenPath, &expected), bmp_file::ReadResult::kOk)
       << "missing golden " << goldenPath << "; the frame of this run is " << actualPath
       << " (KOLORUNDELL_UPDATE_GOLDEN=1 writes it)";
   ASSERT_EQ(actual.width, expected.width);
@@ -139,8 +81,8 @@ void ExpectGolden(const std::string& name) {
   if (differing == 0) return;
   const std::string expectedCopy = OutputDir() + name + ".expected.bmp";
   const std::string diffPath = OutputDir() + name + ".diff.bmp";
-  WritePicture(expectedCopy, expected);
-  WritePicture(diffPath, diff);
+  EXPECT_TRUE(bmp_file::Write(expectedCopy, expected));
+  EXPECT_TRUE(bmp_file::Write(diffPath, diff));
   const int w = actual.width;
   ADD_FAILURE() << name << ": " << differing << " pixels differ, the first at (" << int(first % size_t(w)) << ", "
                 << int(first / size_t(w)) << ")\n  actual:   " << actualPath << "\n  expected: " << expectedCopy

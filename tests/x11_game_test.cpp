@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "tests/support/test_runtime.h"
-#include "tests/support/x11_session.h"
+#include "tests/support/x11_game.h"
 
 namespace fs = std::filesystem;
 using test_support::Image;
@@ -20,79 +20,10 @@ using test_support::Rgb;
 
 namespace {
 
-// A 24-bit bottom-up BMP as the asset generator writes it, read for its own pixel colours.
-struct Bmp {
-  int width = 0, height = 0;
-  std::vector<Rgb> px;  // top row first
-  Rgb At(int x, int y) const { return px[size_t(y) * size_t(width) + size_t(x)]; }
-  bool IsKey(int x, int y) const {
-    const Rgb c = At(x, y);
-    return c.r == 255 && c.g == 0 && c.b == 255;
-  }
-};
+using test_support::BoardView;
+using test_support::SpriteMatch;
 
-bool LoadBmp(const std::string& path, Bmp* out) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (d.size() < 54 || d[0] != 'B' || d[1] != 'M') return false;
-  auto u32 = [&](size_t at) { return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24; };
-  const uint32_t offset = u32(10);
-  const int w = int(u32(18)), h = int(u32(22));
-  if (d[28] != 24 || w <= 0 || h <= 0) return false;
-  const size_t row = (size_t(w) * 3 + 3) & ~size_t(3);
-  if (d.size() < offset + row * size_t(h)) return false;
-  out->width = w;
-  out->height = h;
-  out->px.resize(size_t(w) * size_t(h));
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint8_t* p = &d[offset + row * size_t(h - 1 - y) + size_t(x) * 3];
-      out->px[size_t(y) * size_t(w) + size_t(x)] = {p[2], p[1], p[0]};
-    }
-  return true;
-}
-
-// What a sprite pixel looks like on the 16-bit screen: 5-6-5 bits, widened again by the display.
-bool Close(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 10 && std::abs(a.g - b.g) <= 6 && std::abs(a.b - b.b) <= 10; }
-
-// Maps a point of the 800 x 600 picture to the screen: scaled with its aspect kept, centred.
-struct Mapping {
-  double scale = 1;
-  int offsetX = 0, offsetY = 0;
-  static Mapping For(int screenW, int screenH) {
-    Mapping m;
-    m.scale = std::min(screenW / 800.0, screenH / 600.0);
-    m.offsetX = int((screenW - 800 * m.scale) / 2);
-    m.offsetY = int((screenH - 600 * m.scale) / 2);
-    return m;
-  }
-  Rgb At(const Image& shot, int x, int y) const {
-    // The middle of the screen pixels that show picture pixel (x, y).
-    return shot.At(offsetX + int((x + 0.5) * scale), offsetY + int((y + 0.5) * scale));
-  }
-};
-
-// The fraction of a sprite's opaque sample points that the screenshot shows in the sprite's own colour.
-double SpriteMatch(const Image& shot, const Mapping& m, const Bmp& sprite, int x0, int y0) {
-  int opaque = 0, same = 0;
-  for (int y = 1; y < sprite.height; y += 3)
-    for (int x = 1; x < sprite.width; x += 3) {
-      if (sprite.IsKey(x, y)) continue;
-      ++opaque;
-      same += Close(m.At(shot, x0 + x, y0 + y), sprite.At(x, y));
-    }
-  return opaque ? double(same) / opaque : 0;
-}
-
-constexpr int kCells[16][4] = {  // wheel, cell, x, y (top-left, layout centre 400, 300)
-    {1, 1, 400, 150}, {1, 2, 450, 200}, {1, 3, 400, 250}, {1, 4, 350, 200}, {2, 1, 500, 250}, {2, 2, 550, 300},
-    {2, 3, 500, 350}, {2, 4, 450, 300}, {3, 3, 400, 450}, {3, 2, 450, 400}, {3, 1, 400, 350}, {3, 4, 350, 400},
-    {4, 1, 300, 250}, {4, 4, 250, 300}, {4, 3, 300, 350}, {4, 2, 350, 300}};
-constexpr int kHubs[4][2] = {{400, 200}, {500, 300}, {400, 400}, {300, 300}};
-
-using BoardView = std::array<std::array<int, 5>, 5>;  // [wheel][cell], colour ids 1..4, 0 = not recognised
-
-class X11GameTest : public ::testing::Test {
+class X11GameTest : public test_support::RealGameTest {
  protected:
   void SetUp() override {
     if (const std::string why = test_support::X11SkipReason(); !why.empty()) GTEST_SKIP() << why;
@@ -105,84 +36,10 @@ class X11GameTest : public ::testing::Test {
     for (const char* f : {"banner.bmp", "blau.bmp", "braun.bmp", "gelb.bmp", "rot.bmp", "vorlage1.bmp", "rad.wav",
                           "farbe.wav"})
       fs::copy_file(build + "/IMG/" + f, dir_ + "IMG/" + f);
-    const char* names[6] = {"banner.bmp", "blau.bmp", "braun.bmp", "gelb.bmp", "rot.bmp", "vorlage1.bmp"};
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(LoadBmp(dir_ + "IMG/" + names[i], &sprites_[i])) << names[i];
-  }
-
-  void StartGame(int w, int h) {
-    ASSERT_TRUE(x_.Start(w, h, 24));
-    mapping_ = Mapping::For(w, h);
-    audioPath_ = dir_ + "audio.raw";
+    LoadSprites(dir_);
     // Started from the root folder by a relative path, as from a shell there: its files are found all the same.
-    ASSERT_TRUE(game_.Start(dir_.substr(1) + "kolorundell", "/",
-                            {"DISPLAY=" + x_.Display(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audioPath_,
-                             "SDL_VIDEODRIVER="},
-                            dir_ + "stderr.txt"));
-    // The first pass scrambles the first level behind an 800 ms progress screen.
-    test_support::RealSleepMs(3000);
-    ASSERT_TRUE(game_.Running()) << Stderr();
-  }
-
-  std::string Stderr() const {
-    std::ifstream in(dir_ + "stderr.txt");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-
-  Image Shot() {
-    Image img;
-    EXPECT_TRUE(x_.Screenshot(&img));
-    return img;
-  }
-
-  // The colour id whose tile sprite the screenshot shows at (x, y), or 0.
-  int TileAt(const Image& shot, int x, int y) const {
-    int best = 0;
-    double bestMatch = 0.8;
-    for (int c = 1; c <= 4; ++c) {
-      const double m = SpriteMatch(shot, mapping_, sprites_[c], x, y);
-      if (m > bestMatch) {
-        bestMatch = m;
-        best = c;
-      }
-    }
-    return best;
-  }
-
-  BoardView Board(const Image& shot) const {
-    BoardView b{};
-    for (const auto& cell : kCells) b[size_t(cell[0])][size_t(cell[1])] = TileAt(shot, cell[2], cell[3]);
-    return b;
-  }
-
-  void ExpectStartPicture(const Image& shot) {
-    EXPECT_GT(SpriteMatch(shot, mapping_, sprites_[0], 155, 40), 0.9) << "banner";
-    EXPECT_GT(SpriteMatch(shot, mapping_, sprites_[5], 10, 40), 0.9) << "left template";
-    EXPECT_GT(SpriteMatch(shot, mapping_, sprites_[5], 710, 40), 0.9) << "right template";
-    for (int w = 1; w <= 4; ++w)
-      EXPECT_EQ(TileAt(shot, kHubs[w - 1][0], kHubs[w - 1][1]), w) << "hub " << w;
-    // The first scramble is one centre turn of the solved board.
-    BoardView expected{};
-    for (int w = 1; w <= 4; ++w)
-      for (int c = 1; c <= 4; ++c) expected[w][c] = w;
-    expected[1][3] = 4;
-    expected[2][4] = 1;
-    expected[3][1] = 2;
-    expected[4][2] = 3;
-    EXPECT_EQ(Board(shot), expected);
-    // The control texts are yellow.
-    EXPECT_GT(YellowPixels(shot, 10, 170, 290, 110), 200);
-  }
-
-  int YellowPixels(const Image& shot, int x0, int y0, int w, int h) const {
-    int n = 0;
-    for (int y = y0; y < y0 + h; ++y)
-      for (int x = x0; x < x0 + w; ++x) {
-        const Rgb c = mapping_.At(shot, x, y);
-        n += c.r > 200 && c.g > 200 && c.b < 80;
-      }
-    return n;
+    program_ = dir_.substr(1) + "kolorundell";
+    workDir_ = "/";
   }
 
   std::vector<std::string> SaveLines() const {
@@ -203,19 +60,6 @@ class X11GameTest : public ::testing::Test {
     }
     return lines;
   }
-
-  // How far the disk audio driver, which writes in real time, has got: 16-bit stereo at 44100 Hz.
-  double AudioSeconds() const {
-    std::error_code ec;
-    const auto bytes = fs::file_size(audioPath_, ec);
-    return ec ? 0.0 : double(bytes) / (4.0 * 44100.0);
-  }
-
-  std::string dir_, audioPath_;
-  Bmp sprites_[6];
-  test_support::XServer x_;
-  test_support::ChildProcess game_;
-  Mapping mapping_;
 };
 
 // Onsets (seconds from the start of the file) of sounds in the disk driver's output: 16-bit stereo, 44100 Hz.
@@ -331,14 +175,7 @@ TEST_F(X11GameTest, LargerScreenShowsThePictureScaledWithItsAspect) {
     EXPECT_EQ(top.r + top.g + top.b, 0) << x;
     EXPECT_EQ(bottom.r + bottom.g + bottom.b, 0) << x;
   }
-  x_.Press("Escape");
-  bool confirmed = false;
-  for (int i = 0; i < 50 && !confirmed; ++i) {
-    test_support::RealSleepMs(100);
-    confirmed = x_.PressInWindow("Kolorundell V1.5", "Return");
-  }
-  EXPECT_TRUE(confirmed) << "no farewell box";
-  EXPECT_EQ(game_.Wait(5000), 0) << Stderr();
+  EXPECT_EQ(Leave(), 0) << Stderr();
 }
 
 }  // namespace

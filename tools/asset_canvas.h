@@ -1,8 +1,10 @@
-// Pixel canvases for the generated pictures: colour-over-black composition and 24-bit BMP encoding.
+// Pixel canvases for the generated pictures: the sprites' colour-over-black and the icons' alpha.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "media/bmp_file.h"
 
 namespace assets {
 
@@ -20,9 +22,7 @@ struct Sample {
   bool covered = false;
 };
 
-// A picture whose pixels are either opaque colours or the transparent key (255, 0, 255).
-// Partly covered pixels are blended against black, the colour of the screen behind every sprite,
-// so no edge pixel drifts towards the key.
+// A rendered picture: each pixel's summed colour and how many of its sample points were covered.
 class Canvas {
  public:
   Canvas(int width, int height);
@@ -51,14 +51,25 @@ class Canvas {
       }
   }
 
-  // The uncompressed bottom-up 24-bit BMP file of the picture.
+  // As a sprite: opaque colours or the transparent key (255, 0, 255). Partly covered pixels are
+  // blended against black, the colour of the screen behind every sprite, so no edge pixel drifts
+  // towards the key.
+  bmp_file::Picture Keyed() const;
+  // The 24-bit BMP file of Keyed().
   std::vector<uint8_t> EncodeBmp() const;
+  // As an icon: the colour of the covered points, their share of the pixel as alpha. Uncovered
+  // pixels are the key with alpha 0, so a reader that knows only the key sees them clear too.
+  bmp_file::Picture WithAlpha() const;
 
  private:
   void Put(int x, int y, int hits, int samples, const Colour& sum);
 
+  struct Coverage {
+    Colour sum;
+    int hits = 0, samples = 1;
+  };
   int width_, height_;
-  std::vector<uint8_t> rgb_;  // top row first, r g b per pixel
+  std::vector<Coverage> pixels_;  // top row first
 };
 
 }  // namespace assets

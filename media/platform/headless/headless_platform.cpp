@@ -1,6 +1,8 @@
 // The headless platform: virtual time instead of waiting, scripted keys, frames kept for inspection.
 #include "media/platform/headless/headless_platform.h"
 
+#include "media/bmp_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -290,37 +292,7 @@ void HeadlessPlatform::OutputFailed(const std::string& what) {
 bool HeadlessPlatform::WriteBmp(const std::string& path, const std::vector<uint16_t>& pixels, int width,
                                 int height) {
   if (width <= 0 || height <= 0 || pixels.size() < size_t(width) * size_t(height)) return false;
-  const uint32_t rowBytes = (uint32_t(width) * 3 + 3) & ~3u;
-  const uint32_t dataBytes = rowBytes * uint32_t(height);
-  std::vector<uint8_t> file(54 + dataBytes, 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) file[at + size_t(i)] = uint8_t(v >> (8 * i));
-  };
-  file[0] = 'B';
-  file[1] = 'M';
-  put32(2, uint32_t(file.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, uint32_t(width));
-  put32(22, uint32_t(height));
-  file[26] = 1;
-  file[28] = 24;
-  put32(34, dataBytes);
-  for (int y = 0; y < height; ++y) {
-    uint8_t* row = &file[54 + size_t(rowBytes) * size_t(height - 1 - y)];
-    for (int x = 0; x < width; ++x) {
-      const uint16_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
-      // Widen each channel by repeating its high bits, so full intensity stays 255.
-      const uint8_t r5 = uint8_t(p >> 11), g6 = uint8_t((p >> 5) & 63), b5 = uint8_t(p & 31);
-      row[x * 3 + 0] = uint8_t((b5 << 3) | (b5 >> 2));
-      row[x * 3 + 1] = uint8_t((g6 << 2) | (g6 >> 4));
-      row[x * 3 + 2] = uint8_t((r5 << 3) | (r5 >> 2));
-    }
-  }
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-  return std::fclose(f) == 0 && ok;
+  return bmp_file::Write(path, bmp_file::FromRgb565(pixels.data(), width, height));
 }
 
 }  // namespace platform

@@ -1,0 +1,163 @@
+// Sprites found on screenshots at the board's cells, and one game program's run from start to farewell.
+#include "tests/support/x11_game.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace test_support {
+namespace {
+
+// What a sprite pixel looks like on the 16-bit screen: 5-6-5 bits, widened again by the display.
+bool Close(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 10 && std::abs(a.g - b.g) <= 6 && std::abs(a.b - b.b) <= 10; }
+
+constexpr const char* kFarewellCaption = "Kolorundell V1.5";
+
+}  // namespace
+
+const int kCells[16][4] = {
+    {1, 1, 400, 150}, {1, 2, 450, 200}, {1, 3, 400, 250}, {1, 4, 350, 200}, {2, 1, 500, 250}, {2, 2, 550, 300},
+    {2, 3, 500, 350}, {2, 4, 450, 300}, {3, 3, 400, 450}, {3, 2, 450, 400}, {3, 1, 400, 350}, {3, 4, 350, 400},
+    {4, 1, 300, 250}, {4, 4, 250, 300}, {4, 3, 300, 350}, {4, 2, 350, 300}};
+const int kHubs[4][2] = {{400, 200}, {500, 300}, {400, 400}, {300, 300}};
+
+Rgb Sprite::At(int x, int y) const {
+  const uint32_t c = picture.At(x, y);
+  return {int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)};
+}
+
+bool Sprite::IsKey(int x, int y) const { return (picture.At(x, y) & 0xFFFFFF) == 0xFF00FF; }
+
+bool LoadSprite(const std::string& path, Sprite* out) {
+  if (bmp_file::Read(path, &out->picture) != bmp_file::ReadResult::kOk) return false;
+  out->width = out->picture.width;
+  out->height = out->picture.height;
+  return true;
+}
+
+Mapping Mapping::For(int screenW, int screenH) {
+  Mapping m;
+  m.scale = std::min(screenW / 800.0, screenH / 600.0);
+  m.offsetX = int((screenW - 800 * m.scale) / 2);
+  m.offsetY = int((screenH - 600 * m.scale) / 2);
+  return m;
+}
+
+Rgb Mapping::At(const Image& shot, int x, int y) const {
+  return shot.At(offsetX + int((x + 0.5) * scale), offsetY + int((y + 0.5) * scale));
+}
+
+double SpriteMatch(const Image& shot, const Mapping& m, const Sprite& sprite, int x0, int y0) {
+  int opaque = 0, same = 0;
+  for (int y = 1; y < sprite.height; y += 3)
+    for (int x = 1; x < sprite.width; x += 3) {
+      if (sprite.IsKey(x, y)) continue;
+      ++opaque;
+      same += Close(m.At(shot, x0 + x, y0 + y), sprite.At(x, y));
+    }
+  return opaque ? double(same) / opaque : 0;
+}
+
+bool RealGameTest::SkipReason(std::string* why) {
+  *why = X11SkipReason();
+  return !why->empty();
+}
+
+void RealGameTest::LoadSprites(const std::string& dataDir) {
+  const char* names[6] = {"banner.bmp", "blau.bmp", "braun.bmp", "gelb.bmp", "rot.bmp", "vorlage1.bmp"};
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(LoadSprite(dataDir + "IMG/" + names[i], &sprites_[i])) << names[i];
+}
+
+void RealGameTest::StartGame(int w, int h) {
+  ASSERT_TRUE(x_.Start(w, h, 24));
+  mapping_ = Mapping::For(w, h);
+  audioPath_ = dir_ + "audio.raw";
+  std::vector<std::string> env = {"DISPLAY=" + x_.Display(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audioPath_,
+                                  "SDL_VIDEODRIVER="};
+  env.insert(env.end(), env_.begin(), env_.end());
+  ASSERT_TRUE(game_.Start(program_, workDir_, env, dir_ + "stderr.txt"));
+  // The first pass scrambles the first level behind an 800 ms progress screen.
+  RealSleepMs(3000);
+  ASSERT_TRUE(game_.Running()) << Stderr();
+}
+
+std::string RealGameTest::Stderr() const {
+  std::ifstream in(dir_ + "stderr.txt");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+Image RealGameTest::Shot() {
+  Image img;
+  EXPECT_TRUE(x_.Screenshot(&img));
+  return img;
+}
+
+double RealGameTest::AudioSeconds() const {
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(audioPath_, ec);
+  return ec ? 0.0 : double(bytes) / (4.0 * 44100.0);
+}
+
+int RealGameTest::TileAt(const Image& shot, int x, int y) const {
+  int best = 0;
+  double bestMatch = 0.8;
+  for (int c = 1; c <= 4; ++c) {
+    const double m = SpriteMatch(shot, mapping_, sprites_[c], x, y);
+    if (m > bestMatch) {
+      bestMatch = m;
+      best = c;
+    }
+  }
+  return best;
+}
+
+BoardView RealGameTest::Board(const Image& shot) const {
+  BoardView b{};
+  for (const auto& cell : kCells) b[size_t(cell[0])][size_t(cell[1])] = TileAt(shot, cell[2], cell[3]);
+  return b;
+}
+
+void RealGameTest::ExpectStartPicture(const Image& shot) {
+  EXPECT_GT(SpriteMatch(shot, mapping_, sprites_[0], 155, 40), 0.9) << "banner";
+  EXPECT_GT(SpriteMatch(shot, mapping_, sprites_[5], 10, 40), 0.9) << "left template";
+  EXPECT_GT(SpriteMatch(shot, mapping_, sprites_[5], 710, 40), 0.9) << "right template";
+  for (int w = 1; w <= 4; ++w) EXPECT_EQ(TileAt(shot, kHubs[w - 1][0], kHubs[w - 1][1]), w) << "hub " << w;
+  // The first scramble is one centre turn of the solved board.
+  BoardView expected{};
+  for (int w = 1; w <= 4; ++w)
+    for (int c = 1; c <= 4; ++c) expected[w][c] = w;
+  expected[1][3] = 4;
+  expected[2][4] = 1;
+  expected[3][1] = 2;
+  expected[4][2] = 3;
+  EXPECT_EQ(Board(shot), expected);
+  // The control texts are yellow.
+  EXPECT_GT(YellowPixels(shot, 10, 170, 290, 110), 200);
+}
+
+int RealGameTest::YellowPixels(const Image& shot, int x0, int y0, int w, int h) const {
+  int n = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) {
+      const Rgb c = mapping_.At(shot, x, y);
+      n += c.r > 200 && c.g > 200 && c.b < 80;
+    }
+  return n;
+}
+
+int RealGameTest::Leave() {
+  x_.Press("Escape");
+  bool confirmed = false;
+  for (int i = 0; i < 50 && !confirmed; ++i) {
+    RealSleepMs(100);
+    confirmed = x_.PressInWindow(kFarewellCaption, "Return");
+  }
+  EXPECT_TRUE(confirmed) << "no farewell box";
+  return game_.Wait(5000);
+}
+
+}  // namespace test_support

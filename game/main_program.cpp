@@ -50,7 +50,7 @@ void Game::StartUp() {
 
   if (!ScreenInit() || !KeyboardInit()) FailStartUp(texts::kDeviceError);
   // Without a sound device the game plays silently; the runtime has said so on stderr.
-  SoundInit();
+  static_cast<void>(SoundInit());
   // Texts are the controls and the level: a game that cannot draw them is not started.
   std::string fontProblem;
   if (!DrawFontOpen(&fontProblem)) FailStartUpNaming(fontProblem);

@@ -141,8 +141,7 @@ TEST_F(KeyboardTest, ResetForgetsTheSnapshot) {
 }
 
 TEST(KeyboardInitTest, ReportsTheDevicesFailure) {
-  auto& p = test_support::FreshPlatform();
-  p.FailStep("keyboard");
+  test_support::FreshPlatform().FailStep("keyboard");
   EXPECT_EQ(KeyboardInit(), 0);
 }
 

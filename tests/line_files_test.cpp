@@ -4,36 +4,22 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "media/files.h"
 #include "media/game_files.h"
 #include "media/interface.h"
+#include "tests/support/child_and_files.h"
+#include "tests/support/program_folder.h"
 #include "tests/support/test_runtime.h"
 
 namespace {
 
-class LineFilesTest : public ::testing::Test {
+class LineFilesTest : public test_support::EmptyProgramFolderTest {
  protected:
-  void SetUp() override {
-    test_support::FreshPlatform();
-    dir_ = test_support::TempDir();
-    game_files::SetProgramFolder(dir_);
-    FileInit();
-  }
-  void TearDown() override { files::CloseAll(); }
-
   void Put(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ + name, std::ios::binary) << bytes;
   }
-  std::string Get(const std::string& name) {
-    std::ifstream in(dir_ + name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-
-  std::string dir_;
+  std::string Get(const std::string& name) const { return test_support::ReadBytes(dir_ + name); }
 };
 
 TEST_F(LineFilesTest, ReaderRules) {

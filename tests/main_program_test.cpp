@@ -15,6 +15,7 @@
 #include "media/interface.h"
 #include "media/key_codes.h"
 #include "media/platform/platform.h"
+#include "tests/support/child_and_files.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/test_runtime.h"
@@ -26,13 +27,9 @@ using platform::HeadlessEvent;
 using platform::HeadlessPlatform;
 using test_support::EventKind;
 using test_support::ProgramEnded;
+using test_support::ReadBytes;
 
 class MainProgramTest : public test_support::StartedGameTest {};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // The end as Esc gives it: the farewell box, then the end with exit code 0, as the last two events.
 void ExpectFarewellThenEnd(const std::vector<HeadlessEvent>& events) {
@@ -111,7 +108,7 @@ TEST_F(MainProgramTest, SaveAndLoadFollowTheArrowsAndPrecedeEsc) {
   // Down selects 3, S saves it, L loads it back, and only then Esc ends the loop.
   EXPECT_EQ(game_.state.selectedWheel, 3);
   EXPECT_EQ(Sounds(1) - soundsBefore, 42);
-  const auto values = save_format::Parse(ReadAll(dir_ + save_format::kFileName));
+  const auto values = save_format::Parse(ReadBytes(dir_ + save_format::kFileName));
   ASSERT_TRUE(values);
   EXPECT_EQ((*values)[26], 3);
 }
@@ -300,17 +297,14 @@ TEST(StartUpFilesTest, StartedFromAnotherFolderTheGameFindsItsFiles) {
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.stderrText, "");
     EXPECT_EQ(r.Count(EventKind::kMessage), 1u);  // the farewell only
-    std::ifstream in(shot, std::ios::binary);
-    shots.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    shots.push_back(ReadBytes(shot));
   }
   ASSERT_EQ(shots[0].size(), 54u + 800u * 600u * 3u);
   EXPECT_EQ(shots[1], shots[0]);
 }
 
 TEST(HeadlessDriverTest, EscGivesTheFarewellAndEndZero) {
-  test_support::HeadlessRun run;
-  run.keys = "1000 down Esc\n1100 up Esc\n";
-  const auto r = test_support::RunHeadless(run);
+  const auto r = test_support::RunKeys("1000 down Esc\n1100 up Esc\n");
   EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
   EXPECT_EQ(r.Count(EventKind::kMessage), 1u);
   // The box comes after the last frame, and the end after the box.
@@ -319,10 +313,7 @@ TEST(HeadlessDriverTest, EscGivesTheFarewellAndEndZero) {
 
 TEST(HeadlessDriverTest, EscTappedDuringABlockingSequenceIsLost) {
   // The first pass scrambles level 0 with an 800 ms progress screen; a tap inside it is never polled.
-  test_support::HeadlessRun run;
-  run.keys = "100 down Esc\n300 up Esc\n";
-  run.untilMs = 3000;
-  const auto r = test_support::RunHeadless(run);
+  const auto r = test_support::RunKeys("100 down Esc\n300 up Esc\n", 3000);
   EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
   EXPECT_EQ(r.Count(EventKind::kMessage), 0u);
   ASSERT_FALSE(r.events.empty());
@@ -330,9 +321,7 @@ TEST(HeadlessDriverTest, EscTappedDuringABlockingSequenceIsLost) {
 }
 
 TEST(HeadlessDriverTest, SaveAndEscTogetherSaveThenEnd) {
-  test_support::HeadlessRun run;
-  run.keys = "1000 down S\n1000 down Esc\n";
-  const auto r = test_support::RunHeadless(run);
+  const auto r = test_support::RunKeys("1000 down S\n1000 down Esc\n");
   EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
   EXPECT_TRUE(std::filesystem::exists(r.dir + "IMG/Kolorundell.txt"));
   // The save's 21 turn sounds come between the last frame and the farewell box.
@@ -350,9 +339,7 @@ TEST(HeadlessDriverTest, SaveAndEscTogetherSaveThenEnd) {
 TEST(HeadlessDriverTest, RejectsMalformedKeyScripts) {
   for (const char* keys : {"100 press Space\n", "100 close Space\n"}) {
     SCOPED_TRACE(keys);
-    test_support::HeadlessRun run;
-    run.keys = keys;
-    const auto r = test_support::RunHeadless(run);
+    const auto r = test_support::RunKeys(keys);
     EXPECT_EQ(r.exitStatus, 2);
     EXPECT_NE(r.stderrText.find("line 1"), std::string::npos) << r.stderrText;
   }
@@ -395,7 +382,7 @@ TEST(HeadlessDriverTest, RelativePathsAreTakenFromTheFolderItStartsIn) {
   ASSERT_TRUE(std::getline(log, first));
   EXPECT_EQ(platform::ParseLogLine(first), (HeadlessEvent{0, EventKind::kFlip, "1"}));
   // The key script was read, and the game's own files are in the program folder.
-  EXPECT_TRUE(save_format::Parse(ReadAll(programDir + save_format::kFileName)));
+  EXPECT_TRUE(save_format::Parse(ReadBytes(programDir + save_format::kFileName)));
 }
 
 TEST(HeadlessDriverTest, AShotOrLogThatCannotBeWrittenIsAnError) {
@@ -489,7 +476,7 @@ TEST(CloseRequestTest, ASaveUnderWayIsFinishedFirst) {
   // All 21 steps of the save (840 ms), then the end at once; still within the second.
   EXPECT_EQ(test_support::Select(p.Events(), EventKind::kSound, "1", mark).size(), 21u);
   EXPECT_EQ(p.Now(), start + 21 * 40);
-  const std::string bytes = ReadAll(dir + save_format::kFileName);
+  const std::string bytes = ReadBytes(dir + save_format::kFileName);
   EXPECT_EQ(bytes, save_format::FileText(save_format::ValuesOf(game.state)));
   for (const auto& e : fs::directory_iterator(dir + "IMG"))
     EXPECT_FALSE(e.path().filename().string().starts_with("Kolorundell.txt.")) << e.path();
@@ -497,9 +484,7 @@ TEST(CloseRequestTest, ASaveUnderWayIsFinishedFirst) {
 
 TEST(HeadlessDriverTest, AScriptedCloseEndsTheRunWithTheFarewell) {
   // 400 ms into the first progress screen.
-  test_support::HeadlessRun run;
-  run.keys = "400 close\n";
-  const auto r = test_support::RunHeadless(run);
+  const auto r = test_support::RunKeys("400 close\n");
   EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
   ExpectFarewellThenEnd(r.events);
   ASSERT_FALSE(r.events.empty());

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/board_rules.h"
@@ -140,50 +141,54 @@ TEST(SaveFormatTest, AcceptedSpellings) {
 }
 
 TEST(SaveFormatTest, RefusedFiles) {
+  auto expectRefused = [](const std::string& bytes, Fault expected) {
+    Fault fault = Fault::kNone;
+    EXPECT_FALSE(save_format::Parse(bytes, &fault));
+    EXPECT_EQ(fault, expected) << save_format::FaultName(fault);
+  };
   std::vector<std::string> short27 = ExampleLines();
   short27.pop_back();
-  std::string bareCr = Join(ExampleLines(), "\r");
   std::string noFinalEnd = Join(ExampleLines());
   noFinalEnd.resize(noFinalEnd.size() - 2);
   const struct {
     const char* name;
     std::string bytes;
     Fault fault;
-  } kCases[] = {
+  } kFiles[] = {
       {"empty file", "", Fault::kTooFewLines},
       {"27 lines", Join(short27), Fault::kTooFewLines},
       {"last line without its end", noFinalEnd, Fault::kTooFewLines},
-      {"bare CR line ends", bareCr, Fault::kTooFewLines},
-      {"bare CR inside a line", Join(ExampleLines(3, "1\r1")), Fault::kNotANumber},
+      {"bare CR line ends", Join(ExampleLines(), "\r"), Fault::kTooFewLines},
       {"CR CR LF", Join(ExampleLines(), "\r\r\n"), Fault::kNotANumber},
-      {"empty line", Join(ExampleLines(20, "")), Fault::kNotANumber},
-      {"minus alone", Join(ExampleLines(20, "-")), Fault::kNotANumber},
-      {"leading space", Join(ExampleLines(16, " 425")), Fault::kNotANumber},
-      {"trailing space", Join(ExampleLines(16, "425 ")), Fault::kNotANumber},
-      {"plus sign", Join(ExampleLines(2, "+1")), Fault::kNotANumber},
-      {"letters", Join(ExampleLines(5, "zwei")), Fault::kNotANumber},
-      {"digit then letter", Join(ExampleLines(27, "1a")), Fault::kNotANumber},
-      {"two minus signs", Join(ExampleLines(17, "--5")), Fault::kNotANumber},
-      {"NUL in a line", Join(ExampleLines(7, std::string("2\0", 2))), Fault::kNotANumber},
-      {"NUL as a line", Join(ExampleLines(7, std::string(1, '\0'))), Fault::kNotANumber},
-      {"12 characters", Join(ExampleLines(16, "000000000425")), Fault::kLineTooLong},
-      {"a long line", Join(ExampleLines(16, std::string(5000, '4'))), Fault::kLineTooLong},
-      {"above 32 bits", Join(ExampleLines(16, "2147483648")), Fault::kOverflow},
-      {"below 32 bits", Join(ExampleLines(16, "-2147483649")), Fault::kOverflow},
-      {"far above 32 bits", Join(ExampleLines(17, "99999999999")), Fault::kOverflow},
-      {"cell 0", Join(ExampleLines(0, "0")), Fault::kOutOfRange},
-      {"cell 5", Join(ExampleLines(15, "5")), Fault::kOutOfRange},
-      {"cell -1", Join(ExampleLines(9, "-1")), Fault::kOutOfRange},
-      {"wheel 0", Join(ExampleLines(26, "0")), Fault::kOutOfRange},
-      {"wheel 6", Join(ExampleLines(26, "6")), Fault::kOutOfRange},
-      {"level -1", Join(ExampleLines(27, "-1")), Fault::kOutOfRange},
-      {"level 2147483647", Join(ExampleLines(27, "2147483647")), Fault::kOutOfRange},
   };
-  for (const auto& c : kCases) {
+  for (const auto& c : kFiles) {
     SCOPED_TRACE(c.name);
-    Fault fault = Fault::kNone;
-    EXPECT_FALSE(save_format::Parse(c.bytes, &fault));
-    EXPECT_EQ(fault, c.fault) << save_format::FaultName(fault);
+    expectRefused(c.bytes, c.fault);
+  }
+
+  // The example with one line's text replaced (lines 0 to 15 hold the cells, 16 to 25 the hubs, 26 the
+  // selected wheel, 27 the level).
+  const struct {
+    Fault fault;
+    std::vector<std::pair<int, std::string>> lines;  // (line, text)
+  } kOneLine[] = {
+      // A CR inside, empty, a minus alone, spaces before and after, a plus sign, letters, a digit then a
+      // letter, two minus signs, a NUL in a line and a NUL as the line.
+      {Fault::kNotANumber,
+       {{3, "1\r1"}, {20, ""}, {20, "-"}, {16, " 425"}, {16, "425 "}, {2, "+1"}, {5, "zwei"}, {27, "1a"},
+        {17, "--5"}, {7, std::string("2\0", 2)}, {7, std::string(1, '\0')}}},
+      // 12 characters; a long line.
+      {Fault::kLineTooLong, {{16, "000000000425"}, {16, std::string(5000, '4')}}},
+      // Above and below 32 bits, and far above.
+      {Fault::kOverflow, {{16, "2147483648"}, {16, "-2147483649"}, {17, "99999999999"}}},
+      // Cells 0, 5 and -1; wheels 0 and 6; levels -1 and 2147483647.
+      {Fault::kOutOfRange, {{0, "0"}, {15, "5"}, {9, "-1"}, {26, "0"}, {26, "6"}, {27, "-1"}, {27, "2147483647"}}},
+  };
+  for (const auto& group : kOneLine) {
+    for (const auto& [line, text] : group.lines) {
+      SCOPED_TRACE("line " + std::to_string(line) + ": \"" + text.substr(0, 20) + "\"");
+      expectRefused(Join(ExampleLines(line, text)), group.fault);
+    }
   }
 }
 

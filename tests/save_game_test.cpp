@@ -23,6 +23,7 @@
 #include "tests/support/child_and_files.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/headless_run.h"
+#include "tests/support/program_folder.h"
 #include "tests/support/test_runtime.h"
 
 namespace fs = std::filesystem;
@@ -42,6 +43,16 @@ bool SameState(const GameState& a, const GameState& b) {
          a.wheelVisible == b.wheelVisible && a.centreX == b.centreX && a.centreY == b.centreY &&
          a.scrambleStep == b.scrambleStep && a.lastScramblePick == b.lastScramblePick &&
          a.hubTable.hubX == b.hubTable.hubX && a.hubTable.hubY == b.hubTable.hubY;
+}
+
+// Limits the size of the files this process writes to `bytes`: a write beyond it fails instead of ending
+// the process with SIGXFSZ. For a child process, as the limit stays.
+bool LimitFileSize(rlim_t bytes) {
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit fsize;
+  getrlimit(RLIMIT_FSIZE, &fsize);
+  fsize.rlim_cur = bytes;
+  return setrlimit(RLIMIT_FSIZE, &fsize) == 0;
 }
 
 // Rows of four distinct colours: no wheel is solved, and a turn of any row shows.
@@ -85,6 +96,17 @@ class SaveGameTest : public test_support::StartedGameTest {
     const uint32_t f = platform_->FramesPresented();
     (game_.*action)();
     return {platform_->Now() - t, TurnSounds() - s, platform_->FramesPresented() - f};
+  }
+  // A load that leaves the position `before` as it was, plays no turn sound and shows `notice`; what it
+  // took. The old notice is cleared first, so the load's own shows. `before` is a copy: the game's own
+  // state would always equal itself.
+  Cost RefusedLoad(const GameState before, const char* notice) {
+    game_.noticeText.clear();
+    const Cost cost = Measure(&Game::LoadGame);
+    EXPECT_TRUE(SameState(game_.state, before));
+    EXPECT_EQ(game_.noticeText, notice);
+    EXPECT_EQ(cost.sounds, 0);
+    return cost;
   }
 
   // A position unlike the start: distinct rows, moved hubs, wheel 3, level 17.
@@ -201,23 +223,15 @@ TEST_F(SaveGameTest, RefusedFilesChangeNothingAndSayTheSaveIsDamaged) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     PutSave(c.bytes);
-    game_.noticeText.clear();
-    const Cost cost = Measure(&Game::LoadGame);
-    EXPECT_TRUE(SameState(game_.state, before));
-    EXPECT_EQ(game_.noticeText, texts::kDamagedSave);
+    const Cost cost = RefusedLoad(before, texts::kDamagedSave);
     EXPECT_EQ(game_.noticeUntilMs, platform_->Now() + 3000);
     EXPECT_EQ(cost.ms, 0u);
-    EXPECT_EQ(cost.sounds, 0);
   }
 
   SCOPED_TRACE("a folder in the file's place");
   fs::remove(SavePath());
   fs::create_directory(SavePath());
-  game_.noticeText.clear();
-  const Cost cost = Measure(&Game::LoadGame);
-  EXPECT_TRUE(SameState(game_.state, before));
-  EXPECT_EQ(game_.noticeText, texts::kDamagedSave);
-  EXPECT_EQ(cost.sounds, 0);
+  RefusedLoad(before, texts::kDamagedSave);
   EXPECT_TRUE(game_.Pass());
 }
 
@@ -242,12 +256,9 @@ TEST_F(SaveGameTest, AFifoInTheSavesPlaceIsRefusedWithoutWaiting) {
 TEST_F(SaveGameTest, LoadWithoutASaveSaysSoAndTheGameGoesOn) {
   ASSERT_FALSE(fs::exists(SavePath()));
   const GameState before = game_.state;
-  const Cost cost = Measure(&Game::LoadGame);
-  EXPECT_TRUE(SameState(game_.state, before));
-  EXPECT_EQ(game_.noticeText, texts::kNoSave);
+  const Cost cost = RefusedLoad(before, texts::kNoSave);
   EXPECT_EQ(game_.noticeUntilMs, platform_->Now() + 3000);
   EXPECT_EQ(cost.ms, 0u);
-  EXPECT_EQ(cost.sounds, 0);
   EXPECT_TRUE(game_.Pass());
 }
 
@@ -326,21 +337,26 @@ TEST_F(SaveGameTest, TheNoticeLastsAboutThreeSeconds) {
   EXPECT_TRUE(game_.noticeText.empty());
 }
 
-// Yellow pixels where the notice stands (the progress line's place; the banner ends above it).
-int NoticePixels(const std::vector<uint16_t>& frame, int width) {
+// A rectangle of the screen, from (x0, y0) up to (x1, y1) exclusive.
+struct Area {
+  int x0, y0, x1, y1;
+};
+// Where the notice stands (the progress line's place; the banner ends above it).
+constexpr Area kNoticeArea{220, 118, 700, 145};
+// Where the control lines stand, to tell whether the scene draws texts at all.
+constexpr Area kControlLinesArea{10, 170, 200, 280};
+
+// How many pixels of `area` are yellow, as `isYellow(x, y)` tells.
+template <typename IsYellow>
+int YellowPixels(const Area& area, IsYellow isYellow) {
   int n = 0;
-  for (int y = 118; y < 145; ++y)
-    for (int x = 220; x < 700; ++x)
-      if (frame[size_t(y * width + x)] == 0xFFE0) ++n;
+  for (int y = area.y0; y < area.y1; ++y)
+    for (int x = area.x0; x < area.x1; ++x) n += isYellow(x, y) ? 1 : 0;
   return n;
 }
-// Yellow pixels of the control lines, to tell whether the scene draws texts at all.
-int ControlLinePixels(const std::vector<uint16_t>& frame, int width) {
-  int n = 0;
-  for (int y = 170; y < 280; ++y)
-    for (int x = 10; x < 200; ++x)
-      if (frame[size_t(y * width + x)] == 0xFFE0) ++n;
-  return n;
+// Yellow pixels of `area` in a frame `width` pixels wide.
+int FramePixels(const std::vector<uint16_t>& frame, int width, const Area& area) {
+  return YellowPixels(area, [&](int x, int y) { return frame[size_t(y * width + x)] == 0xFFE0; });
 }
 
 TEST_F(SaveGameTest, TheNoticeShowsOnThePlayingScreenInYellow) {
@@ -348,35 +364,26 @@ TEST_F(SaveGameTest, TheNoticeShowsOnThePlayingScreenInYellow) {
   ASSERT_TRUE(game_.Pass());
   const auto& frame = platform_->VisibleFrame();
   const int w = platform_->FrameWidth();
-  if (ControlLinePixels(frame, w) == 0) GTEST_SKIP() << "the scene draws no texts in this build";
-  EXPECT_EQ(NoticePixels(frame, w), 0);
+  if (FramePixels(frame, w, kControlLinesArea) == 0) GTEST_SKIP() << "the scene draws no texts in this build";
+  EXPECT_EQ(FramePixels(frame, w, kNoticeArea), 0);
 
   game_.LoadGame();  // no save yet
   // One pass composes the notice, the next presents it.
   ASSERT_TRUE(game_.Pass());
   ASSERT_TRUE(game_.Pass());
-  EXPECT_GT(NoticePixels(platform_->VisibleFrame(), w), 20);
+  EXPECT_GT(FramePixels(platform_->VisibleFrame(), w, kNoticeArea), 20);
 
   DelayMs(3000);
   ASSERT_TRUE(game_.Pass());
   ASSERT_TRUE(game_.Pass());
-  EXPECT_EQ(NoticePixels(platform_->VisibleFrame(), w), 0);
+  EXPECT_EQ(FramePixels(platform_->VisibleFrame(), w, kNoticeArea), 0);
 }
 
 // ---- The runtime's whole-file operations under the save ----
 
-class SaveFilesTest : public ::testing::Test {
+class SaveFilesTest : public test_support::EmptyProgramFolderTest {
  protected:
-  void SetUp() override {
-    test_support::FreshPlatform();
-    dir_ = test_support::TempDir();
-    game_files::SetProgramFolder(dir_);
-    FileInit();
-  }
-  void TearDown() override { files::CloseAll(); }
   size_t Entries() const { return size_t(std::distance(fs::directory_iterator(dir_), fs::directory_iterator())); }
-
-  std::string dir_;
 };
 
 TEST_F(SaveFilesTest, TheOldFileStaysUntilTheNewOneIsComplete) {
@@ -394,11 +401,7 @@ TEST_F(SaveFilesTest, TheOldFileStaysUntilTheNewOneIsComplete) {
   EXPECT_EQ(ReadBytes(dir_ + "a.txt"), "new\r\n");
 
   const int code = InChild([&] {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit fsize;
-    getrlimit(RLIMIT_FSIZE, &fsize);
-    fsize.rlim_cur = 3;
-    if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) return 10;
+    if (!LimitFileSize(3)) return 10;
     if (!FileCreateTemp(3, "a.txt")) return 11;
     FileWriteLine("12345");
     if (!FileWriteFailed(3)) return 12;
@@ -523,11 +526,7 @@ TEST_F(FailingSaveTest, EveryWriteThatFailsKeepsThePreviousSave) {
   for (size_t limit : limits) {
     SCOPED_TRACE("file size limit " + std::to_string(limit));
     const int code = InChild([&] {
-      signal(SIGXFSZ, SIG_IGN);
-      rlimit fsize;
-      getrlimit(RLIMIT_FSIZE, &fsize);
-      fsize.rlim_cur = rlim_t(limit);
-      if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) return 10;
+      if (!LimitFileSize(rlim_t(limit))) return 10;
       const uint32_t t = platform_->Now();
       const int result = SaveFailsAsItShould(game_);
       // The pacing happened while writing, as with a save that works.
@@ -540,11 +539,7 @@ TEST_F(FailingSaveTest, EveryWriteThatFailsKeepsThePreviousSave) {
 
   // The same limit set just high enough lets the save through: the limit, not the test, made them fail.
   const int code = InChild([&] {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit fsize;
-    getrlimit(RLIMIT_FSIZE, &fsize);
-    fsize.rlim_cur = 104;
-    if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) return 10;
+    if (!LimitFileSize(104)) return 10;
     game_.SaveGame();
     return game_.noticeText.empty() ? 0 : 2;
   });
@@ -609,13 +604,8 @@ int ShotNoticePixels(const std::string& path, int* controlPixels) {
   bmp_file::Picture shot;
   if (bmp_file::Read(path, &shot) != bmp_file::ReadResult::kOk || shot.width != 800 || shot.height != 600) return -1;
   auto yellow = [&](int x, int y) { return (shot.At(x, y) & 0xFFFFFF) == 0xFFFF00; };
-  int n = 0;
-  for (int y = 118; y < 145; ++y)
-    for (int x = 220; x < 700; ++x) n += yellow(x, y);
-  *controlPixels = 0;
-  for (int y = 170; y < 280; ++y)
-    for (int x = 10; x < 200; ++x) *controlPixels += yellow(x, y);
-  return n;
+  *controlPixels = YellowPixels(kControlLinesArea, yellow);
+  return YellowPixels(kNoticeArea, yellow);
 }
 
 TEST(SaveGameRunTest, LoadWithoutASaveShowsTheNoticeAndPlayGoesOn) {
@@ -649,10 +639,8 @@ TEST(SaveGameRunTest, LoadWithoutASaveShowsTheNoticeAndPlayGoesOn) {
 }
 
 TEST(SaveGameRunTest, SaveThenLoadInOneRun) {
-  test_support::HeadlessRun run;
-  run.keys = "2000 down S\n2010 up S\n4000 down Right\n4010 up Right\n5000 down L\n5010 up L\n";
-  run.untilMs = 7000;
-  const auto result = test_support::RunHeadless(run);
+  const auto result =
+      test_support::RunKeys("2000 down S\n2010 up S\n4000 down Right\n4010 up Right\n5000 down L\n5010 up L\n", 7000);
   ASSERT_EQ(result.exitStatus, 0) << result.stderrText;
   EXPECT_EQ(result.events.back().kind, EventKind::kStop);
 

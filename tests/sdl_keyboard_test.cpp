@@ -48,20 +48,21 @@ class SdlKeyboardTest : public ::testing::Test {
     setenv("DISPLAY", x.Display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     runtime::Reset();
+    // The game's window, open and with the keyboard's focus, as the game starts it.
+    platform::Install(&sdl);
+    ASSERT_TRUE(sdl.VideoInit());
+    ASSERT_EQ(KeyboardInit(), 1);
+    ASSERT_TRUE(sdl.ScreenOpen(800, 600, "keys"));
+    ASSERT_TRUE(PollUntil(sdl, [&] { return KeyboardPoll() == 1; })) << "the window never got the focus";
   }
+  void TearDown() override { platform::Install(nullptr); }
   bool Xdotool(const std::string& args) const { return x.Run("xdotool " + args) == 0; }
 
   test_support::XServer x;
+  platform::SdlPlatform sdl;  // closes its window before the X server ends
 };
 
 TEST_F(SdlKeyboardTest, HeldKeysReachKeyDownAsScanCodes) {
-  platform::SdlPlatform sdl;
-  platform::Install(&sdl);
-  ASSERT_TRUE(sdl.VideoInit());
-  ASSERT_EQ(KeyboardInit(), 1);
-  ASSERT_TRUE(sdl.ScreenOpen(800, 600, "keys"));
-  ASSERT_TRUE(PollUntil(sdl, [&] { return KeyboardPoll() == 1; })) << "the window never got the focus";
-
   const struct {
     const char* keysym;
     int32_t code;
@@ -88,17 +89,9 @@ TEST_F(SdlKeyboardTest, HeldKeysReachKeyDownAsScanCodes) {
     EXPECT_EQ(KeyDown(-1), 1);
     EXPECT_TRUE(PollUntil(sdl, [&] { return KeyDown(-1) == 0; }));
   }
-  platform::Install(nullptr);
 }
 
 TEST_F(SdlKeyboardTest, AnotherWindowWithTheFocusLeavesTheLastSnapshot) {
-  platform::SdlPlatform sdl;
-  platform::Install(&sdl);
-  ASSERT_TRUE(sdl.VideoInit());
-  ASSERT_EQ(KeyboardInit(), 1);
-  ASSERT_TRUE(sdl.ScreenOpen(800, 600, "keys"));
-  ASSERT_TRUE(PollUntil(sdl, [&] { return KeyboardPoll() == 1; })) << "the window never got the focus";
-
   ASSERT_TRUE(Xdotool("keydown space"));
   ASSERT_TRUE(PollUntil(sdl, [] { return KeyDown(DIK_SPACE) == 128; }));
 
@@ -120,7 +113,6 @@ TEST_F(SdlKeyboardTest, AnotherWindowWithTheFocusLeavesTheLastSnapshot) {
   EXPECT_TRUE(back) << "the game's window did not get the keys back";
   EXPECT_EQ(KeyDown(DIK_SPACE), 0);
   SDL_DestroyWindow(other);
-  platform::Install(nullptr);
 }
 
 // A quit request (SDL_QUIT, as a window manager's close button or Alt+F4 gives it) is seen and stays

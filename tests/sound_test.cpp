@@ -4,18 +4,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "media/game_files.h"
 #include "media/interface.h"
+#include "tests/support/child_and_files.h"
 #include "tests/support/test_runtime.h"
 #include "tests/support/wav_images.h"
 
 namespace {
 
 using test_support::MakeWav;
+using test_support::WriteBytes;
 using test_support::WavLayout;
 
 // The headless platform, remembering what the sound module hands to it.
@@ -92,8 +93,7 @@ TEST_F(SoundTest, InitCreatesFiftyEmptySlotsWithAChannelEach) {
 }
 
 TEST(SoundInitTest, FailsWhenTheDeviceCannotBeOpened) {
-  auto& p = test_support::FreshPlatform();
-  p.FailStep("audio");
+  test_support::FreshPlatform().FailStep("audio");
   EXPECT_EQ(SoundInit(), 0);
 }
 
@@ -238,17 +238,7 @@ TEST_F(SoundTest, RefusedSlotNumbers) {
   EXPECT_EQ(recorder.freed.size(), recorder.created.size());
 }
 
-class SoundFileTest : public SoundTest {
- protected:
-  void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    if (!bytes.empty()) {
-      ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-    }
-    std::fclose(f);
-  }
-};
+using SoundFileTest = SoundTest;
 
 TEST_F(SoundFileTest, LoadsAFileByNameFromTheProgramFolder) {
   const std::string dir = test_support::TempDir(), elsewhere = test_support::TempDir();
@@ -256,8 +246,8 @@ TEST_F(SoundFileTest, LoadsAFileByNameFromTheProgramFolder) {
   WavLayout layout;
   layout.formatBytes = 18;
   layout.samples = {1, 1, 2, 3, 5, 8};
-  WriteFile(dir + "tone.wav", MakeWav(layout));
-  WriteFile(elsewhere + "other.wav", MakeWav(WavLayout{}));
+  WriteBytes(dir + "tone.wav", MakeWav(layout));
+  WriteBytes(elsewhere + "other.wav", MakeWav(WavLayout{}));
   LoadResult loaded, notHere;
   test_support::InCurrentFolder(elsewhere, [&] {
     loaded = SoundLoad(2, "tone.wav");
@@ -284,7 +274,7 @@ TEST_F(SoundFileTest, FileThatIsNoWaveLeavesTheSlot) {
   for (size_t i = 0; i < std::size(kFiles); ++i) {
     SCOPED_TRACE("file " + std::to_string(i));
     const std::string path = dir + "bad" + std::to_string(i) + ".wav";
-    WriteFile(path, kFiles[i].bytes);
+    WriteBytes(path, kFiles[i].bytes);
     EXPECT_EQ(SoundLoad(1, path.c_str()).error, kFiles[i].error);
     EXPECT_EQ(sound::Slot(1), kept);
   }

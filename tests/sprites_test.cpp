@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "media/interface.h"
 #include "media/runtime.h"
 #include "tests/bmp_fixture.h"
+#include "tests/support/child_and_files.h"
 #include "tests/support/test_runtime.h"
 
 namespace {
@@ -107,23 +107,14 @@ TEST_F(SpriteTest, RowsArePaddedAndStoredBottomUp) {
   }
 }
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* out = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(out, nullptr) << path;
-  if (!bytes.empty()) {
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
-  }
-  std::fclose(out);
-}
-
 TEST_F(SpriteTest, FilesAreFoundInTheProgramFolderWhateverTheCurrentFolder) {
   const std::string program = test_support::TempDir(), elsewhere = test_support::TempDir();
   game_files::SetProgramFolder(program);
   std::filesystem::create_directory(program + "IMG");
   std::filesystem::create_directory(elsewhere + "IMG");
-  WriteFile(program + "IMG/red.bmp", Plain(2, 2, 24, 0xFF0000));
-  WriteFile(elsewhere + "IMG/red.bmp", Plain(2, 2, 24, 0x00FF00));
-  WriteFile(elsewhere + "IMG/green.bmp", Plain(2, 2, 24, 0x00FF00));
+  test_support::WriteBytes(program + "IMG/red.bmp", Plain(2, 2, 24, 0xFF0000));
+  test_support::WriteBytes(elsewhere + "IMG/red.bmp", Plain(2, 2, 24, 0x00FF00));
+  test_support::WriteBytes(elsewhere + "IMG/green.bmp", Plain(2, 2, 24, 0x00FF00));
   // Started from another folder that holds files of the same names: they are not the game's.
   LoadResult relative, onlyHere;
   test_support::InCurrentFolder(elsewhere, [&] {
@@ -142,13 +133,13 @@ TEST_F(SpriteTest, AFileThatCannotBeLoadedSaysWhyAndLeavesTheSlotAsItWas) {
   const std::string dir = test_support::TempDir();
   game_files::SetProgramFolder(dir);
   const std::vector<uint8_t> good = Plain(2, 2, 24, 0xFF0000);
-  WriteFile(dir + "empty.bmp", {});
-  WriteFile(dir + "cut.bmp", std::vector<uint8_t>(good.begin(), good.end() - 4));
-  WriteFile(dir + "header.bmp", std::vector<uint8_t>(good.begin(), good.begin() + 20));
-  WriteFile(dir + "text.bmp", {'h', 'e', 'l', 'l', 'o', '\n'});
+  test_support::WriteBytes(dir + "empty.bmp", {});
+  test_support::WriteBytes(dir + "cut.bmp", std::vector<uint8_t>(good.begin(), good.end() - 4));
+  test_support::WriteBytes(dir + "header.bmp", std::vector<uint8_t>(good.begin(), good.begin() + 20));
+  test_support::WriteBytes(dir + "text.bmp", {'h', 'e', 'l', 'l', 'o', '\n'});
   std::filesystem::create_directory(dir + "folder.bmp");
   ASSERT_EQ(mkfifo((dir + "fifo.bmp").c_str(), 0644), 0);
-  WriteFile(dir + "red.bmp", good);
+  test_support::WriteBytes(dir + "red.bmp", good);
   const struct {
     const char* name;
     LoadError error;

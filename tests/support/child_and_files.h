@@ -1,8 +1,10 @@
-// Test support: a test body run in a child process, and whole files read back.
+// Test support: a test body run in a child process, and whole files written and read back.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -12,5 +14,7 @@ int InChild(const std::function<int()>& body);
 
 // The bytes of a file; empty when it cannot be read.
 std::string ReadBytes(const std::string& path);
+// Writes `bytes` as the whole file at `path`; a file that cannot be written fails the test.
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace test_support

@@ -9,21 +9,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/child_and_files.h"
 #include "tests/support/test_runtime.h"
 
 namespace fs = std::filesystem;
 
 namespace test_support {
-namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-}  // namespace
 
 std::vector<HeadlessEvent> Select(const std::vector<HeadlessEvent>& events, EventKind kind, std::string_view detail,
                                   size_t from) {
@@ -59,7 +50,7 @@ int RunDriver(const std::string& startIn, const std::string& args, std::string* 
   const std::string cmd = "cd " + Quote(startIn) + " && " + Quote(BinaryDir() + "/kolorundell-headless") + " " +
                           args + " 2>" + Quote(errPath);
   const int status = std::system(cmd.c_str());
-  if (stderrText) *stderrText = ReadFile(errPath);
+  if (stderrText) *stderrText = ReadBytes(errPath);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -77,7 +68,7 @@ HeadlessResult RunHeadless(const HeadlessRun& run) {
   for (const auto& [ms, file] : run.shots) args += " --shot " + Quote(std::to_string(ms) + ":" + file);
   result.exitStatus = RunDriver(run.startFolder.empty() ? work : run.startFolder, args, &result.stderrText);
 
-  std::istringstream log(ReadFile(logPath));
+  std::istringstream log(ReadBytes(logPath));
   std::string line;
   while (std::getline(log, line)) {
     const auto e = platform::ParseLogLine(line);
@@ -85,6 +76,13 @@ HeadlessResult RunHeadless(const HeadlessRun& run) {
     if (e) result.events.push_back(*e);
   }
   return result;
+}
+
+HeadlessResult RunKeys(const std::string& keys, int64_t untilMs) {
+  HeadlessRun run;
+  run.keys = keys;
+  run.untilMs = untilMs;
+  return RunHeadless(run);
 }
 
 }  // namespace test_support

@@ -50,5 +50,7 @@ int RunDriver(const std::string& startIn, const std::string& args, std::string* 
 std::string Quote(const std::string& s);
 
 HeadlessResult RunHeadless(const HeadlessRun& run);
+// The key script `keys` run with seed 1 in a fresh program folder, until `untilMs` (-1: until the program ends).
+HeadlessResult RunKeys(const std::string& keys, int64_t untilMs = -1);
 
 }  // namespace test_support

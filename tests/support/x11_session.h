@@ -25,11 +25,15 @@ bool X11ToolsAvailable();
 // Why the real game is not checked in an X server in this build or on this machine; empty when it is.
 std::string X11SkipReason();
 
-class XServer {
+// A process of ours that a copy would stop twice.
+struct OwnsAProcess {
+  OwnsAProcess() = default;
+  OwnsAProcess(const OwnsAProcess&) = delete;
+  OwnsAProcess& operator=(const OwnsAProcess&) = delete;
+};
+
+class XServer : OwnsAProcess {
  public:
-  XServer() = default;
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
   ~XServer();
 
   // Starts Xvfb on a free display with one screen of that size; false if it does not come up.
@@ -56,11 +60,8 @@ class XServer {
 };
 
 // A child program with its own environment and working folder.
-class ChildProcess {
+class ChildProcess : OwnsAProcess {
  public:
-  ChildProcess() = default;
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
   ~ChildProcess();
 
   // `env` entries are NAME=VALUE added to (or, with an empty value after '=', removed from) the environment.

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -223,6 +224,22 @@ TEST(SdlAudioTest, RestartCutsTheSoundOffAndADifferentSoundMixesIn) {
   EXPECT_NEAR(withTone2, kL2 / kWindow, 2);
   // And then silence.
   for (size_t i = size_t(onset + restartAt + kL1 + Ms(30)); i < left.size(); ++i) ASSERT_EQ(left[i], 0) << i;
+}
+
+TEST(SdlAudioTest, ADeviceThatCannotOpenSaysWhyInOneLine) {
+  setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+  platform::SdlPlatform sdl;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(sdl.AudioInit());
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.rfind("kolorundell: cannot open the audio device: ", 0), 0u) << said;
+  // SDL's own reason follows, naming the driver it could not use.
+  EXPECT_NE(said.find("nonexistent"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  // Nothing to play on, and nothing breaks.
+  sdl.AudioPlay(1, nullptr, false);
+  sdl.AudioEnd();
 }
 
 }  // namespace

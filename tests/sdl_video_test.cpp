@@ -78,7 +78,22 @@ TEST_P(VideoInitWithoutDisplay, RunsInvisiblyOnlyWhenAskedTo) {
   ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
   ScopedEnv driver("SDL_VIDEODRIVER", GetParam().videoDriver);
   platform::SdlPlatform sdl;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(sdl.VideoInit(), GetParam().expectInit);
+  const std::string said = testing::internal::GetCapturedStderr();
+  // A refusal names the device and SDL's reason in one line of ours (libraries that SDL tries may say
+  // something of their own first); a start says nothing of ours.
+  const std::string prefix = "kolorundell: cannot open the display: ";
+  const size_t ours = said.find("kolorundell:");
+  if (GetParam().expectInit) {
+    EXPECT_EQ(ours, std::string::npos) << said;
+  } else {
+    ASSERT_NE(ours, std::string::npos) << said;
+    const std::string line = said.substr(ours);
+    EXPECT_EQ(line.rfind(prefix, 0), 0u) << said;
+    EXPECT_GT(line.size(), prefix.size() + 1) << "no reason given";
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << said;
+  }
   // A refused start leaves nothing of SDL's video running.
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO) != 0, GetParam().expectInit);
   sdl.VideoRelease();

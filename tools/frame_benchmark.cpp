@@ -301,6 +301,9 @@ struct Figures {
   bool ok = false;
 };
 
+// The program measured as "the game itself": the kolorundell beside the benchmark, or --game PATH.
+std::string gameProgram;
+
 class GameRun {
  public:
   GameRun(const Xvfb& x, const std::string& mode) : x_(x) {
@@ -312,7 +315,7 @@ class GameRun {
     if (map == MAP_FAILED) return;
     shared_ = static_cast<Shared*>(map);
     const std::string self = BinaryPath();
-    const std::string game = BinaryFolder() + "kolorundell";
+    const std::string game = gameProgram;
     pid_ = fork();
     if (pid_ == 0) {
       setenv("DISPLAY", x.Display().c_str(), 1);
@@ -324,7 +327,9 @@ class GameRun {
       // The clock starts at the exec itself, in the child, so that forking this process is not counted.
       shared_->execNs = MonotonicNs();
       const std::string ns = std::to_string(shared_->execNs);
-      if (mode == "game") execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
+      // An older game looks for its images in the current folder.
+      if (mode == "game" && chdir(game.substr(0, game.rfind('/') + 1).c_str()) == 0)
+        execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
       else execl(self.c_str(), self.c_str(), "--play", mode.c_str(), path_.c_str(), ns.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -379,22 +384,37 @@ Window Measure(const GameRun& run, const Xvfb& x, double seconds, During&& durin
   return w;
 }
 
+// Milliseconds from the exec to the game's first picture on the X server's screen: the first time one
+// row through the banner (frame row 80) is not all black. Negative if none came within 5 s.
+double FirstPictureMs(const Xvfb& x, const GameRun& run) {
+  PictureWatch watch(x.Display());
+  if (!watch.Open()) return -1;
+  Display* d = XOpenDisplay(x.Display().c_str());
+  const int w = DisplayWidth(d, DefaultScreen(d)), h = DisplayHeight(d, DefaultScreen(d));
+  XCloseDisplay(d);
+  const double scale = std::min(w / 800.0, h / 600.0);
+  const int row = int((h - 600 * scale) / 2 + 80.5 * scale);
+  const auto giveUp = Clock::now() + std::chrono::seconds(5);
+  while (Clock::now() < giveUp) {
+    if (watch.SeesPicture(row)) return double(MonotonicNs() - run.ExecNs()) / 1e6;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return -1;
+}
+
 Figures RunGame(const Xvfb& x, const std::string& mode, double idleSeconds, double turnSeconds) {
   Figures f;
+  // Start-up varies from run to run: the median of three starts.
+  std::vector<double> starts;
+  for (int i = 0; i < 2; ++i) {
+    const GameRun quickRun(x, mode);
+    starts.push_back(FirstPictureMs(x, quickRun));
+  }
   GameRun run(x, mode);
   if (!run.Stats() || run.Pid() <= 0) return f;
-  // The first picture, as the X server shows it: one row through the banner (frame row 80).
-  PictureWatch watch(x.Display());
-  if (watch.Open()) {
-    Display* d = XOpenDisplay(x.Display().c_str());
-    const int w = DisplayWidth(d, DefaultScreen(d)), h = DisplayHeight(d, DefaultScreen(d));
-    XCloseDisplay(d);
-    const double scale = std::min(w / 800.0, h / 600.0);
-    const int row = int((h - 600 * scale) / 2 + 80.5 * scale);
-    const auto giveUp = Clock::now() + std::chrono::seconds(5);
-    while (Clock::now() < giveUp && !watch.SeesPicture(row)) std::this_thread::sleep_for(std::chrono::microseconds(500));
-    f.firstPictureMs = double(MonotonicNs() - run.ExecNs()) / 1e6;
-  }
+  starts.push_back(FirstPictureMs(x, run));
+  std::sort(starts.begin(), starts.end());
+  f.firstPictureMs = starts[1];
   f.execNs = run.ExecNs();
   SleepMs(3000);  // the first scramble's progress screen, then the playing screen at rest
   if (!run.Running()) return f;
@@ -455,7 +475,16 @@ void PrintSteps(const Figures& f) {
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--play") == 0) PlayAsTheGame(argv[2], argv[3], argv[4]);
-  const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  bool quick = false;
+  gameProgram = BinaryFolder() + "kolorundell";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+    else if (std::strcmp(argv[i], "--game") == 0 && i + 1 < argc) gameProgram = argv[++i];
+    else {
+      std::fprintf(stderr, "usage: frame_benchmark [--quick] [--game PROGRAM]\n");
+      return 2;
+    }
+  }
   const double idleSeconds = quick ? 3 : 10, turnSeconds = quick ? 3 : 10;
 
   if (!ComposeWithTheGame()) return 1;
@@ -471,9 +500,9 @@ int main(int argc, char** argv) {
     std::printf("\n(b) the game on an Xvfb screen of %s (display %s), %g s at rest, %g s turning:\n", screen.c_str(),
                 x.Display().c_str(), idleSeconds, turnSeconds);
     const Figures game = RunGame(x, "game", idleSeconds, 0);
-    std::printf("  the kolorundell program itself: at rest %.2f %% + X server %.2f %%, %.1f wake-ups/s, peak RSS "
+    std::printf("  %s: at rest %.2f %% + X server %.2f %%, %.1f wake-ups/s, peak RSS "
                 "%.1f MB, %d threads, exec to first picture %.1f ms, GL library loaded: %s\n",
-                game.gameCpu, game.serverCpu, game.wakeupsPerSecond, double(game.peakRssKb) / 1024, game.threads,
+                gameProgram.c_str(), game.gameCpu, game.serverCpu, game.wakeupsPerSecond, double(game.peakRssKb) / 1024, game.threads,
                 game.firstPictureMs, game.glLoaded ? "yes" : "no");
     const Figures changes = RunGame(x, "changes", idleSeconds, turnSeconds);
     const Figures whole = RunGame(x, "whole", idleSeconds, turnSeconds);

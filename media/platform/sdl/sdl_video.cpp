@@ -122,11 +122,14 @@ SDL_Surface* LoadIcon(const std::string& path) {
   return icon;
 }
 
-// The largest whole multiple of the frame that fits the desktop's usable area, at least one.
-int WindowScale(int display, int frameWidth, int frameHeight) {
+// The window of the windowed screen: the largest whole multiple of the frame that fits the desktop's
+// usable area (at least one), centred in that area.
+SDL_Rect WindowedPlace(int display, const SDL_Rect& bounds, int frameWidth, int frameHeight) {
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return 1;
-  return std::max(1, std::min(usable.w / frameWidth, usable.h / frameHeight));
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = bounds;
+  const int k = std::max(1, std::min(usable.w / frameWidth, usable.h / frameHeight));
+  const int w = frameWidth * k, h = frameHeight * k;
+  return {usable.x + std::max(0, (usable.w - w) / 2), usable.y + std::max(0, (usable.h - h) / 2), w, h};
 }
 
 int SDLCALL DropOpeningEvent(void* window, SDL_Event* event) {
@@ -211,9 +214,9 @@ bool SdlPlatform::ScreenOpen(int width, int height, const char* titleUtf8) {
   SDL_Rect bounds;
   if (SDL_GetDisplayBounds(display, &bounds) != 0) return fail(SDL_GetError());
   if (v.windowed) {
-    const int k = WindowScale(display, width, height);
-    SDL_SetWindowSize(v.window, width * k, height * k);
-    SDL_SetWindowPosition(v.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    const SDL_Rect place = WindowedPlace(display, bounds, width, height);
+    SDL_SetWindowSize(v.window, place.w, place.h);
+    SDL_SetWindowPosition(v.window, place.x, place.y);
   } else {
     // Display-sized and borderless at the display's origin is full screen with or without a window
     // manager. Asking for desktop full screen as well lets a window manager keep its panels off it,
@@ -255,7 +258,7 @@ void SdlPlatform::ScreenClose() {
   Video& v = *video_;
   if (!v.subsystemUp) return;
   if (v.window) {
-    if (SDL_GetWindowFlags(v.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) SDL_SetWindowFullscreen(v.window, 0);
+    SDL_SetWindowFullscreen(v.window, 0);
     SDL_HideWindow(v.window);
   }
   SDL_ShowCursor(SDL_ENABLE);

@@ -27,8 +27,9 @@ struct SdlSound : PlatformSound {
 // device does the same. So the mixer's first step (its music hook, unused otherwise) waits on a
 // condition while nothing plays and nothing is asked for. Sounds are started by that thread too, at
 // the start of its next buffer: a sound asked for while it sleeps is mixed into the very buffer that
-// waking produces, so it still starts within one buffer. The thread holds SDL's audio lock while it
-// waits; a call of this thread that takes that lock keeps the mixer awake for as long as it runs.
+// waking produces, so it still starts within one buffer. The audio thread holds SDL's audio lock while
+// it waits, so every SDL_mixer call of the game's thread that takes that lock keeps the mixer awake
+// (AwakeMixer) for as long as it runs.
 struct SdlPlatform::Audio {
   int frequency = 0;
   Uint16 format = 0;

@@ -49,11 +49,8 @@ int main(int argc, char** argv) {
     sdl.Message(texts::kErrorCaption, message.c_str());
     return 1;
   }
-  // MERGE: enable with SdlPlatform::SetWindowed and SetIconFile (the SDL platform's branch).
-#if defined(KOLORUNDELL_SDL_WINDOW_OPTIONS)
   sdl.SetWindowed(options.windowed);
   sdl.SetIconFile(lookup.layout->dataFolder + "icons/kolorundell.bmp");
-#endif
   game_files::UseLayout(lookup.layout->dataFolder, lookup.layout->saveFolder);
   platform::Install(&sdl);
   static Game game;

@@ -1,8 +1,10 @@
-// The SDL audio device, heard through SDL's disk driver: a restarted sound is never doubled, two sounds mix.
+// The SDL audio device, heard through SDL's disk driver: a restarted sound is never doubled, two sounds
+// mix, and while nothing plays the mixer does not run, yet a sound starts in the first buffer after it.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -12,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "media/interface.h"
 #include "media/platform/sdl/sdl_platform.h"
+#include "media/runtime.h"
 #include "tests/support/test_runtime.h"
 
 namespace {
@@ -68,6 +72,24 @@ bool WaitForMixer(long frames) {
   return true;
 }
 
+// Waits, in real time, until the mixer has mixed nothing for 200 ms; false if it still runs after 3 s.
+bool WaitForQuietMixer() {
+  const Uint32 start = SDL_GetTicks();
+  long last = mixedFrames.load();
+  Uint32 lastChange = SDL_GetTicks();
+  while (SDL_GetTicks() - lastChange < 200) {
+    if (SDL_GetTicks() - start > 3000) return false;
+    SDL_Delay(5);
+    if (mixedFrames.load() != last) {
+      last = mixedFrames.load();
+      lastChange = SDL_GetTicks();
+    }
+  }
+  return true;
+}
+
+constexpr long kBufferFrames = 512;  // the platform's device buffer
+
 long Ms(int ms) { return long(kRate) * ms / 1000; }
 
 struct Window {
@@ -103,6 +125,9 @@ TEST(SdlAudioTest, RestartCutsTheSoundOffAndADifferentSoundMixesIn) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
 
+  // Counting from the device's first buffer on, so that a count is a position in the file. Set before
+  // the device opens: once the mixer sleeps, SDL_mixer calls that take its lock would wait for it.
+  Mix_SetPostMix(CountFrames, nullptr);
   platform::SdlPlatform sdl;
   if (!sdl.AudioInit()) GTEST_SKIP() << "no disk audio driver: " << SDL_GetError();
   int frequency = 0, channels = 0;
@@ -112,7 +137,6 @@ TEST(SdlAudioTest, RestartCutsTheSoundOffAndADifferentSoundMixesIn) {
   ASSERT_EQ(format, AUDIO_S16SYS);
   ASSERT_EQ(channels, 2);
   sdl.AudioChannels(50);
-  Mix_SetPostMix(CountFrames, nullptr);
 
   const auto tone1 = Tone1();
   const auto tone2 = Tone2();
@@ -126,7 +150,8 @@ TEST(SdlAudioTest, RestartCutsTheSoundOffAndADifferentSoundMixesIn) {
   platform::AudioFormat tooMany{1, 300, kRate, 0, 0, 16};
   EXPECT_EQ(sdl.AudioCreate(tooMany, tone1.data(), tone1.size()), nullptr);
 
-  ASSERT_TRUE(WaitForMixer(Ms(20)));
+  // Nothing plays yet, so nothing is mixed.
+  ASSERT_TRUE(WaitForQuietMixer()) << "the mixer runs while nothing plays";
   const long first = mixedFrames.load();
   sdl.AudioPlay(1, one, false);
   ASSERT_TRUE(WaitForMixer(first + Ms(100)));
@@ -136,7 +161,14 @@ TEST(SdlAudioTest, RestartCutsTheSoundOffAndADifferentSoundMixesIn) {
   const long second = mixedFrames.load();
   sdl.AudioPlay(2, two, false);
   sdl.AudioPlay(3, nullptr, false);  // an empty slot: nothing
-  ASSERT_TRUE(WaitForMixer(second + Ms(400)));
+  // Once both have ended the mixer stops, within a buffer of the end of the restarted sound 1.
+  ASSERT_TRUE(WaitForQuietMixer()) << "the mixer goes on after the sounds ended";
+  const long quiet = mixedFrames.load();
+  EXPECT_GE(quiet - first, (again - first) + kL1);
+  EXPECT_LE(quiet - first, (again - first) + kL1 + 2 * kBufferFrames);
+  // Asked for while the mixer sleeps, a sound is in the very next buffer mixed.
+  sdl.AudioPlay(2, two, false);
+  ASSERT_TRUE(WaitForMixer(quiet + Ms(150)));
   sdl.AudioFree(one);
   sdl.AudioFree(two);
   sdl.AudioEnd();
@@ -151,10 +183,18 @@ TEST(SdlAudioTest, RestartCutsTheSoundOffAndADifferentSoundMixesIn) {
   }
   ASSERT_EQ(left, right);
 
-  // Sound 1 starts on a level of 0.2 A: its first sample is the first one that is not silent.
+  // Sound 1 starts on a level of 0.2 A: its first sample is the first one that is not silent. It was
+  // asked for while the mixer slept, so it is the first sample mixed after that.
   size_t onset = 0;
   while (onset < left.size() && std::abs(left[onset]) < 100) ++onset;
   ASSERT_LT(onset, left.size()) << "nothing was heard";
+  EXPECT_EQ(long(onset), first);
+  // So is the second sound 2, asked for after the mixer fell quiet again.
+  ASSERT_LT(size_t(quiet), left.size());
+  size_t wakeOnset = size_t(quiet);
+  while (wakeOnset < left.size() && std::abs(left[wakeOnset]) < 1000) ++wakeOnset;
+  EXPECT_LT(long(wakeOnset) - quiet, 8) << "the sound after the quiet time started late";
+  left.resize(size_t(quiet));
   const auto windows = Analyse(left, onset);
   const long restartAt = again - first, secondAt = second - first;  // frames after the onset, +- a buffer
   auto windowAt = [&](long frame) { return windows.at(size_t(frame / kWindow)); };
@@ -186,6 +226,25 @@ TEST(SdlAudioTest, RestartCutsTheSoundOffAndADifferentSoundMixesIn) {
   EXPECT_NEAR(withTone2, kL2 / kWindow, 2);
   // And then silence.
   for (size_t i = size_t(onset + restartAt + kL1 + Ms(30)); i < left.size(); ++i) ASSERT_EQ(left[i], 0) << i;
+}
+
+TEST(SdlAudioTest, ADeviceThatCannotOpenSaysWhyInOneLine) {
+  setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+  platform::SdlPlatform sdl;
+  platform::Install(&sdl);
+  runtime::Reset();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(SoundInit(), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  // The runtime says it once, with SDL's own reason, which names the driver it could not use.
+  EXPECT_EQ(said.rfind("kolorundell: cannot open the audio device: ", 0), 0u) << said;
+  EXPECT_NE(said.find("nonexistent"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  // Nothing to play on, and nothing breaks.
+  SoundPlay(1, 0);
+  SoundEnd();
+  test_support::FreshPlatform();  // nothing may go on using the local platform
 }
 
 }  // namespace

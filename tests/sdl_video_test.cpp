@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "media/platform/sdl/sdl_platform.h"
+#include "tests/support/test_runtime.h"
 #include "tests/support/x11_session.h"
 
 // SDL's D-Bus connection and Mesa's GL driver keep a few allocations for the life of the process.
@@ -74,7 +78,22 @@ TEST_P(VideoInitWithoutDisplay, RunsInvisiblyOnlyWhenAskedTo) {
   ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
   ScopedEnv driver("SDL_VIDEODRIVER", GetParam().videoDriver);
   platform::SdlPlatform sdl;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(sdl.VideoInit(), GetParam().expectInit);
+  const std::string said = testing::internal::GetCapturedStderr();
+  // A refusal names the device and SDL's reason in one line of ours (libraries that SDL tries may say
+  // something of their own first); a start says nothing of ours.
+  const std::string prefix = "kolorundell: cannot open the display: ";
+  const size_t ours = said.find("kolorundell:");
+  if (GetParam().expectInit) {
+    EXPECT_EQ(ours, std::string::npos) << said;
+  } else {
+    ASSERT_NE(ours, std::string::npos) << said;
+    const std::string line = said.substr(ours);
+    EXPECT_EQ(line.rfind(prefix, 0), 0u) << said;
+    EXPECT_GT(line.size(), prefix.size() + 1) << "no reason given";
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << said;
+  }
   // A refused start leaves nothing of SDL's video running.
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO) != 0, GetParam().expectInit);
   sdl.VideoRelease();
@@ -90,13 +109,16 @@ INSTANTIATE_TEST_SUITE_P(Drivers, VideoInitWithoutDisplay,
 
 class SdlWindowTest : public testing::Test {
  protected:
-  void Open(int screenWidth, int screenHeight) {
+  // Opens the 800 x 600 screen on a server of that size; `windowed` and `icon` are set before.
+  void Open(int screenWidth, int screenHeight, bool windowed = false, const std::string& icon = "") {
 #if defined(KOLORUNDELL_NO_X11_TESTS)
     GTEST_SKIP() << "tests in an X server are off in this build (KOLORUNDELL_E2E=OFF)";
 #endif
     if (!test_support::X11ToolsAvailable()) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick not installed";
     ASSERT_TRUE(server_.Start(screenWidth, screenHeight, 24));
     display_.emplace("DISPLAY", server_.Display().c_str());
+    sdl_.SetWindowed(windowed);
+    sdl_.SetIconFile(icon);
     ASSERT_TRUE(sdl_.VideoInit());
     ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
     ASSERT_TRUE(sdl_.ScreenOpen(800, 600, "Standard \xC3\xA4"));
@@ -127,6 +149,57 @@ class SdlWindowTest : public testing::Test {
     Image shot;
     EXPECT_TRUE(server_.Screenshot(&shot));
     return shot;
+  }
+
+  // The game window's X id and its place on the screen.
+  struct Geometry {
+    std::string id;
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  Geometry WindowGeometry() const {
+    Geometry g;
+    std::istringstream ids(server_.Output("xdotool search --name '^Standard' 2>/dev/null"));
+    ids >> g.id;
+    const std::string info = server_.Output("xwininfo -id " + g.id + " 2>/dev/null");
+    auto field = [&](const std::string& name) {
+      const size_t at = info.find(name);
+      return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size());
+    };
+    g.x = field("Absolute upper-left X:");
+    g.y = field("Absolute upper-left Y:");
+    g.w = field("Width:");
+    g.h = field("Height:");
+    return g;
+  }
+
+  // Screen pixels in `area` of the shot that are not the frame scaled by the whole number k with its
+  // top left at (x0, y0); pixels of the area outside the picture must be black.
+  static int Mismatches(const Image& shot, const std::vector<uint16_t>& frame, int x0, int y0, int k, int areaX,
+                        int areaY, int areaW, int areaH) {
+    int wrong = 0;
+    for (int y = areaY; y < areaY + areaH; ++y)
+      for (int x = areaX; x < areaX + areaW; ++x) {
+        const int fx = (x - x0) / k, fy = (y - y0) / k;
+        const bool inside = x >= x0 && y >= y0 && fx < 800 && fy < 600;
+        const Rgb want = inside ? Expand565(frame[size_t(fy) * 800 + size_t(fx)]) : Rgb{0, 0, 0};
+        wrong += !Same(shot.At(x, y), want);
+      }
+    return wrong;
+  }
+
+  // Presents `frame` until the screen shows it at (x0, y0) scaled by k, for up to 3 s of real time
+  // (events from the X server arrive when they do). Returns the last count of wrong pixels.
+  int PresentUntilShown(const std::vector<uint16_t>& frame, int x0, int y0, int k, int areaX, int areaY, int areaW,
+                        int areaH) {
+    int wrong = -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (wrong != 0 && std::chrono::steady_clock::now() < end) {
+      sdl_.PumpWindowEvents();
+      sdl_.Present(frame.data(), 800, 600);
+      Image shot;
+      if (server_.Screenshot(&shot)) wrong = Mismatches(shot, frame, x0, y0, k, areaX, areaY, areaW, areaH);
+    }
+    return wrong;
   }
 
   ScopedEnv driver_{"SDL_VIDEODRIVER", nullptr};
@@ -179,10 +252,12 @@ TEST_F(SdlWindowTest, ShowsTheFramePixelForPixelOnAScreenOfItsSize) {
   EXPECT_TRUE(Same(shot.At(2, 0), {132, 130, 132}));
 }
 
-TEST_F(SdlWindowTest, ScalesWithSharpPixelsAndBlackBarsOnALargerScreen) {
+TEST_F(SdlWindowTest, ScalesWithEvenPixelsAndBlackBarsOnALargerScreen) {
   Open(1280, 1024);
   if (IsSkipped()) return;
-  // Columns alternate red and blue: nearest-neighbour scaling keeps every shown pixel one of the two.
+  // Columns alternate red and blue. At 1.6 every column gets the same 1.6 screen pixels: shown pure
+  // where a screen pixel lies wholly in it, and mixed with its neighbour only in the one screen pixel
+  // they share.
   std::vector<uint16_t> frame(800 * 600);
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 800; ++x) frame[size_t(y) * 800 + size_t(x)] = (x % 2) ? 0x001F : 0xF800;
@@ -190,22 +265,26 @@ TEST_F(SdlWindowTest, ScalesWithSharpPixelsAndBlackBarsOnALargerScreen) {
   ASSERT_EQ(shot.width, 1280);
   ASSERT_EQ(shot.height, 1024);
   // 800 x 600 at 1.6 is 1280 x 960: bars of 32 rows above and below.
-  int blended = 0, barNotBlack = 0;
-  int redColumns = 0;
-  for (int y = 0; y < 1024; ++y)
+  int barNotBlack = 0, notRedAndBlue = 0, mixed = 0;
+  for (int y = 0; y < 1024; ++y) {
+    double red = 0;
     for (int x = 0; x < 1280; ++x) {
       const Rgb c = shot.At(x, y);
       if (y < 32 || y >= 992) {
         barNotBlack += !Same(c, {0, 0, 0});
-      } else {
-        const bool red = Same(c, {255, 0, 0});
-        blended += !red && !Same(c, {0, 0, 255});
-        if (y == 500) redColumns += red;
+        continue;
       }
+      notRedAndBlue += c.g != 0 || std::abs(c.r + c.b - 255) > 1;
+      mixed += c.r != 0 && c.r != 255;
+      red += c.r / 255.0;
     }
+    // The 400 red columns cover 640 screen pixels in every row.
+    if (y >= 32 && y < 992 && std::abs(red - 640) > 2) ADD_FAILURE() << "row " << y << ": red covers " << red;
+  }
   EXPECT_EQ(barNotBlack, 0);
-  EXPECT_EQ(blended, 0);
-  EXPECT_EQ(redColumns, 640) << "each of the 400 red columns is shown 1 or 2 pixels wide, 640 in all";
+  EXPECT_EQ(notRedAndBlue, 0);
+  // Of every 8 screen columns (5 frame columns) 4 are seams shared by two, 4 show one alone.
+  EXPECT_EQ(mixed, 960 * 1280 / 2);
 }
 
 TEST_F(SdlWindowTest, FollowsTheKeyboardFocus) {
@@ -221,6 +300,90 @@ TEST_F(SdlWindowTest, FollowsTheKeyboardFocus) {
   // The focus comes back from outside, as a window manager would give it.
   ASSERT_EQ(server_.Run("xdotool search --name '^Standard' windowfocus --sync"), 0);
   EXPECT_TRUE(ActiveBecomes(true));
+}
+
+// A frame whose every pixel differs from its neighbours, so that a shift or a stale part shows.
+std::vector<uint16_t> Pattern(int seed) {
+  std::vector<uint16_t> frame(800 * 600);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) frame[size_t(y) * 800 + size_t(x)] = uint16_t(x * 37 + y * 8191 + seed * 977 + (x * y) % 251);
+  return frame;
+}
+
+TEST_F(SdlWindowTest, AnUncoveredWindowShowsTheFrameAgain) {
+  Open(800, 600);
+  if (IsSkipped()) return;
+  const std::vector<uint16_t> frame = Pattern(1);
+  ASSERT_EQ(PresentUntilShown(frame, 0, 0, 1, 0, 0, 800, 600), 0);
+  // Another window takes the focus, paints itself white over part of the picture and goes away: the
+  // X server keeps nothing of what it covered.
+  other_ = SDL_CreateWindow("other", 100, 100, 300, 200, SDL_WINDOW_BORDERLESS);
+  ASSERT_NE(other_, nullptr);
+  SDL_RaiseWindow(other_);
+  SDL_SetWindowInputFocus(other_);
+  SDL_Surface* white = SDL_GetWindowSurface(other_);
+  ASSERT_NE(white, nullptr);
+  SDL_FillRect(white, nullptr, SDL_MapRGB(white->format, 255, 255, 255));
+  SDL_UpdateWindowSurface(other_);
+  ASSERT_TRUE(ActiveBecomes(false));
+  Image covered;
+  ASSERT_TRUE(server_.Screenshot(&covered));
+  EXPECT_TRUE(Same(covered.At(200, 200), {255, 255, 255}));
+  SDL_DestroyWindow(other_);
+  other_ = nullptr;
+  ASSERT_EQ(server_.Run("xdotool search --name '^Standard' windowfocus --sync"), 0);
+  ASSERT_TRUE(ActiveBecomes(true));
+  // The same frame again: nothing in it changed, yet the window shows all of it.
+  EXPECT_EQ(PresentUntilShown(frame, 0, 0, 1, 0, 0, 800, 600), 0);
+}
+
+TEST_F(SdlWindowTest, TheWindowCarriesTheGamesClassAndIconAndNoGlLibraryIsLoaded) {
+  const std::string icon = test_support::TempDir() + "icon.bmp";
+  SDL_Surface* art = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 24, SDL_PIXELFORMAT_RGB24);
+  ASSERT_NE(art, nullptr);
+  SDL_FillRect(art, nullptr, SDL_MapRGB(art->format, 20, 60, 200));
+  ASSERT_EQ(SDL_SaveBMP(art, icon.c_str()), 0);
+  SDL_FreeSurface(art);
+  Open(800, 600, /*windowed=*/false, icon);
+  if (IsSkipped()) return;
+  const std::string id = WindowGeometry().id;
+  EXPECT_NE(server_.Output("xprop -id " + id + " WM_CLASS").find("\"kolorundell\""), std::string::npos);
+  const std::string icons = server_.Output("xprop -id " + id + " _NET_WM_ICON | head -c 200");
+  EXPECT_NE(icons.find("Icon (32 x 32)"), std::string::npos) << icons;
+  sdl_.Present(Pattern(2).data(), 800, 600);
+  std::ifstream maps("/proc/self/maps");
+  const std::string loaded((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  for (const char* gl : {"libGL", "libEGL", "libGLX", "llvmpipe", "swrast"})
+    EXPECT_EQ(loaded.find(gl), std::string::npos) << gl << " is loaded";
+}
+
+TEST_F(SdlWindowTest, AMissingIconFileMeansNoIcon) {
+  Open(800, 600, /*windowed=*/false, "/nonexistent/icon.bmp");
+  if (IsSkipped()) return;
+  const std::string icons = server_.Output("xprop -id " + WindowGeometry().id + " _NET_WM_ICON");
+  EXPECT_NE(icons.find("not found"), std::string::npos) << icons;
+}
+
+TEST_F(SdlWindowTest, WindowedOpensAtAWholeMultipleAndKeepsTheAspectWhenResized) {
+  // 1700 x 1300 holds 800 x 600 twice: a 1600 x 1200 window, centred.
+  Open(1700, 1300, /*windowed=*/true);
+  if (IsSkipped()) return;
+  Geometry g = WindowGeometry();
+  EXPECT_EQ(g.w, 1600);
+  EXPECT_EQ(g.h, 1200);
+  EXPECT_EQ(g.x, 50);
+  EXPECT_EQ(g.y, 50);
+  // A fixed-size window would tell a window manager its largest size; this one does not.
+  const std::string hints = server_.Output("xprop -id " + g.id + " WM_NORMAL_HINTS");
+  EXPECT_EQ(hints.find("maximum size"), std::string::npos) << hints;
+  const std::vector<uint16_t> frame = Pattern(3);
+  EXPECT_EQ(PresentUntilShown(frame, g.x, g.y, 2, g.x, g.y, g.w, g.h), 0) << "the picture fills the window at x2";
+  // Made wider than the picture's aspect: the frame at x1 in the middle, black bars at the sides.
+  ASSERT_EQ(server_.Run("xdotool windowsize --sync " + g.id + " 1000 600"), 0);
+  g = WindowGeometry();
+  ASSERT_EQ(g.w, 1000);
+  ASSERT_EQ(g.h, 600);
+  EXPECT_EQ(PresentUntilShown(frame, g.x + 100, g.y, 1, g.x, g.y, g.w, g.h), 0) << "after the resize";
 }
 
 TEST_F(SdlWindowTest, ClosingGivesTheDesktopBackAndIsHarmlessTwice) {

@@ -60,6 +60,37 @@ class X11GameTest : public test_support::RealGameTest {
     }
     return lines;
   }
+
+  // The disk audio driver appends each mixed buffer as it is played, and the mixer sleeps while
+  // nothing sounds, so the file's length is no clock, but when it grew is. Watches it for `ms` of
+  // real time: (seconds since `from`, bytes) whenever the length changed.
+  std::vector<std::pair<double, uintmax_t>> WatchAudioFile(std::chrono::steady_clock::time_point from, int ms) const {
+    std::vector<std::pair<double, uintmax_t>> growth;
+    const auto end = from + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      std::error_code ec;
+      const uintmax_t bytes = fs::file_size(audioPath_, ec);
+      const double at = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+      if (!ec && (growth.empty() || bytes != growth.back().second)) growth.emplace_back(at, bytes);
+      test_support::RealSleepMs(2);
+    }
+    return growth;
+  }
+
+  // The game window's X id and place: x, y, width, height.
+  std::pair<std::string, std::array<int, 4>> GameWindow() const {
+    std::istringstream ids(x_.Output("xdotool search --name '^Standard' 2>/dev/null"));
+    std::string id;
+    ids >> id;
+    const std::string info = x_.Output("xwininfo -id " + id + " 2>/dev/null");
+    std::array<int, 4> g{};
+    const char* names[4] = {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"};
+    for (int i = 0; i < 4; ++i) {
+      const size_t at = info.find(names[i]);
+      g[size_t(i)] = at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(names[i]));
+    }
+    return {id, g};
+  }
 };
 
 // Onsets (seconds from the start of the file) of sounds in the disk driver's output: 16-bit stereo, 44100 Hz.
@@ -94,9 +125,9 @@ TEST_F(X11GameTest, PlaysAsAPlayerMeetsIt) {
   // Right then Space turns wheel 2 one cell clockwise.
   x_.Press("Right");
   test_support::RealSleepMs(400);
-  const double spaceAt = AudioSeconds();
+  const auto spaceAt = std::chrono::steady_clock::now();
   x_.Press("space");
-  test_support::RealSleepMs(1500);
+  const auto growth = WatchAudioFile(spaceAt, 1400);
   const BoardView turned = Board(Shot());
   BoardView expected = before;
   expected[2][2] = before[2][1];
@@ -106,17 +137,19 @@ TEST_F(X11GameTest, PlaysAsAPlayerMeetsIt) {
   EXPECT_EQ(turned, expected);
 
   // The turn sound starts at the end of the animation: 24 frames of at least 20 ms after the press.
-  const auto onsets = SoundOnsets(audioPath_);
-  const bool heard = std::any_of(onsets.begin(), onsets.end(),
-                                 [&](double t) { return t > spaceAt + 0.4 && t < spaceAt + 2.0; });
+  // A sound's onset in the file reached the file when the file first grew past it.
   std::string heardAt;
-  for (double t : onsets) {
+  bool heard = false;
+  for (double t : SoundOnsets(audioPath_)) {
+    const auto offset = uintmax_t(t * 44100) * 4;
+    const auto past = std::find_if(growth.begin(), growth.end(), [&](const auto& g) { return g.second > offset; });
+    if (past == growth.end() || past == growth.begin()) continue;  // before the press, or not yet written
+    heard = heard || (past->first > 0.4 && past->first < 2.0);
     heardAt += ' ';
-    heardAt += std::to_string(t - spaceAt);
+    heardAt += std::to_string(past->first);
   }
-  std::printf("sound onsets relative to the Space press (s):%s\n", heardAt.c_str());
-  EXPECT_TRUE(heard) << "no turn sound between " << spaceAt + 0.4 << " and " << spaceAt + 2.0
-                     << " s of the audio; sounds began at (relative)" << heardAt;
+  std::printf("sound onsets after the Space press (s):%s\n", heardAt.c_str());
+  EXPECT_TRUE(heard) << "no turn sound between 0.4 and 2.0 s after the press; sounds began at (s)" << heardAt;
 
   // After S the picture and the file agree.
   x_.Press("s");
@@ -176,6 +209,83 @@ TEST_F(X11GameTest, LargerScreenShowsThePictureScaledWithItsAspect) {
     EXPECT_EQ(bottom.r + bottom.g + bottom.b, 0) << x;
   }
   EXPECT_EQ(Leave(), 0) << Stderr();
+}
+
+// Screen pixels where two screenshots differ, outside what changes colour in every frame at rest:
+// the selection marker around the centre wheel and the level line.
+int DifferencesAtRest(const Image& a, const Image& b, const test_support::Mapping& m) {
+  auto changing = [&](int x, int y) {
+    auto inFrame = [&](int fx0, int fy0, int fw, int fh) {
+      return x >= m.offsetX + (fx0 - 1) * m.scale && x <= m.offsetX + (fx0 + fw + 1) * m.scale &&
+             y >= m.offsetY + (fy0 - 1) * m.scale && y <= m.offsetY + (fy0 + fh + 1) * m.scale;
+    };
+    return inFrame(347, 247, 106, 106) || inFrame(330, 558, 240, 24);
+  };
+  int n = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const Rgb p = a.At(x, y), q = b.At(x, y);
+      n += (p.r != q.r || p.g != q.g || p.b != q.b) && !changing(x, y);
+    }
+  return n;
+}
+
+TEST_F(X11GameTest, AfterAnExposeOrAFocusChangeTheScreenShowsTheFrame) {
+  StartGame(1280, 1024);
+  const Image before = Shot();
+  ExpectStartPicture(before);
+  const std::string id = GameWindow().first;
+  // Unmapped and mapped again, the window holds nothing until the game draws it again.
+  ASSERT_EQ(x_.Run("xdotool windowunmap --sync " + id + " windowmap --sync " + id + " windowfocus --sync " + id), 0);
+  test_support::RealSleepMs(150);
+  const Image exposed = Shot();
+  EXPECT_EQ(DifferencesAtRest(before, exposed, mapping_), 0) << "after an expose";
+  // The focus goes to the root window and comes back.
+  const std::string root = x_.Output("xwininfo -root | awk '/Window id/ {print $4}'");
+  ASSERT_EQ(x_.Run("xdotool windowfocus " + root), 0);
+  test_support::RealSleepMs(300);
+  ASSERT_EQ(x_.Run("xdotool windowfocus --sync " + id), 0);
+  test_support::RealSleepMs(150);
+  EXPECT_EQ(DifferencesAtRest(before, Shot(), mapping_), 0) << "after the focus came back";
+  EXPECT_TRUE(game_.Running()) << Stderr();
+}
+
+TEST_F(X11GameTest, PlaysInAWindowThatKeepsThePicturesAspect) {
+  // Without a window manager the usable area is the whole 1700 x 1300 screen: room for x2.
+  StartGame(1700, 1300, "--window");
+  auto [id, g] = GameWindow();
+  EXPECT_EQ(g[2], 1600);
+  EXPECT_EQ(g[3], 1200);
+  mapping_ = test_support::Mapping::For(g[2], g[3], g[0], g[1]);
+  ExpectStartPicture(Shot());
+
+  ASSERT_EQ(x_.Run("xdotool windowsize --sync " + id + " 1000 600"), 0);
+  test_support::RealSleepMs(200);
+  g = GameWindow().second;
+  ASSERT_EQ(g[2], 1000);
+  mapping_ = test_support::Mapping::For(g[2], g[3], g[0], g[1]);
+  const Image resized = Shot();
+  ExpectStartPicture(resized);
+  // The picture at x1 in the middle of the window, black bars of 100 columns at its sides.
+  for (int y = g[1]; y < g[1] + g[3]; y += 25)
+    for (int x : {g[0] + 2, g[0] + 97, g[0] + 903, g[0] + 997}) {
+      const Rgb c = resized.At(x, y);
+      EXPECT_EQ(c.r + c.g + c.b, 0) << x << "," << y;
+    }
+
+  // The scripted turn: Right then Space turns wheel 2 one cell clockwise.
+  const BoardView before = Board(resized);
+  x_.Press("Right");
+  test_support::RealSleepMs(400);
+  x_.Press("space");
+  test_support::RealSleepMs(1400);
+  BoardView expected = before;
+  expected[2][2] = before[2][1];
+  expected[2][3] = before[2][2];
+  expected[2][4] = before[2][3];
+  expected[2][1] = before[2][4];
+  EXPECT_EQ(Board(Shot()), expected);
+  EXPECT_TRUE(game_.Running()) << Stderr();
 }
 
 }  // namespace

@@ -1,159 +1,162 @@
-// Frame costs: composing a playing frame, presenting it through SDL, and the CPU share of an idle game.
+// Frame costs: composing a playing frame with the game's own code, and the real game at rest and
+// turning under a private Xvfb at three screen sizes, presenting only what changed against presenting
+// each frame whole, side by side in one run.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "game/game_state.h"
-#include "game/texts.h"
+#include "game/game.h"
 #include "media/game_files.h"
-#include "media/interface.h"
 #include "media/platform/headless/headless_platform.h"
 #include "media/platform/platform.h"
 #include "media/platform/sdl/sdl_platform.h"
+
+// Last: Xlib's macros must not meet the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
-double ProcessCpuSeconds() {
+int64_t MonotonicNs() {
   timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-// utime + stime of another process, in seconds; negative if it cannot be read.
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// ---- What /proc says about a process ----
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// utime + stime in seconds; negative if it cannot be read.
 double CpuSecondsOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string all = ReadFile("/proc/" + std::to_string(pid) + "/stat");
   const size_t close = all.rfind(')');
   if (close == std::string::npos) return -1;
   std::istringstream fields(all.substr(close + 2));
   std::string f;
-  // After the name: state is field 3; utime and stime are fields 14 and 15.
-  for (int i = 3; i < 14; ++i) fields >> f;
+  for (int i = 3; i < 14; ++i) fields >> f;  // after the name, utime and stime are fields 14 and 15
   long long utime = 0, stime = 0;
   fields >> utime >> stime;
   return fields ? double(utime + stime) / double(sysconf(_SC_CLK_TCK)) : -1;
 }
 
-void Ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// ---- (a) Composing one playing frame with the runtime's own operations ----
-
-void ComposeFrame(int frame) {
-  ScreenClear(0, 0, 0);
-  SpriteDrawKeyed(SPRITE_BANNER, 155, 40);
-  SpriteDrawKeyed(SPRITE_TEMPLATE, 10, 40);
-  SpriteDrawKeyed(SPRITE_TEMPLATE, 710, 40);
-
-  DrawBegin(ScreenDrawContext());
-  DrawBackColor(0, 0, 0);
-  DrawFrontColor(frame & 255, 128, 255 - (frame & 255));
-  for (int i = 0; i < 12; ++i) {
-    const int hx = 400 - i % 3, hy = 300 - i % 3;
-    DrawLine(hx - 50, hy, 50, (i & 1) ? 50 : -50);
-  }
-  DrawFrontColor(255, 255, 0);
-  const char* lines[11] = {texts::kLevelLine,  texts::kCreditLine, texts::kRightsLine, texts::kFreeSoftware,
-                           texts::kInternet,   texts::kControls,   texts::kArrowLine,  texts::kSpaceLine,
-                           texts::kSaveLine,   texts::kLoadLine,   texts::kEscLine};
-  for (int i = 0; i < 11; ++i) {
-    DrawMoveTo(10, 170 + 18 * i);
-    DrawString(lines[i]);
-  }
-  DrawEnd();
-
-  for (int i = 0; i < 20; ++i) SpriteDrawKeyed(1 + i % 4, 250 + 50 * (i % 7), 150 + 50 * (i / 7));
+// A "Name:  value ..." line of a status file, as a number.
+long long StatusValue(const std::string& status, const std::string& name) {
+  const size_t at = status.find("\n" + name + ":");
+  return at == std::string::npos ? -1 : std::atoll(status.c_str() + at + name.size() + 2);
 }
 
-// Returns the composed frame as the headless display shows it, for the present benchmark.
-std::vector<uint16_t> BenchmarkComposition() {
+std::vector<std::string> Threads(pid_t pid) {
+  std::vector<std::string> tids;
+  if (DIR* d = opendir(("/proc/" + std::to_string(pid) + "/task").c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') tids.push_back(e->d_name);
+    closedir(d);
+  }
+  return tids;
+}
+
+// Times any thread of the process was switched out (by waiting or preempted): its wake-ups.
+long long ContextSwitches(pid_t pid) {
+  long long n = 0;
+  for (const std::string& tid : Threads(pid)) {
+    std::string s = "\n";
+    s += ReadFile("/proc/" + std::to_string(pid) + "/task/" + tid + "/status");
+    n += StatusValue(s, "voluntary_ctxt_switches") + StatusValue(s, "nonvoluntary_ctxt_switches");
+  }
+  return n;
+}
+
+bool MapsLibrary(pid_t pid, const char* name) {
+  return ReadFile("/proc/" + std::to_string(pid) + "/maps").find(name) != std::string::npos;
+}
+
+// ---- (a) Composing frames with the game itself on the headless platform ----
+
+// Times the game's own DrawScene at rest: the whole of a frame's composition, flip included.
+bool ComposeWithTheGame() {
   static platform::HeadlessPlatform headless;
   platform::Install(&headless);
-  DrawInit();
-  if (!ScreenInit() || !ScreenOpen(800, 600, 16, texts::kWindowTitle)) {
-    std::printf("(a) composition: the headless screen did not open\n");
-    return {};
-  }
-  const std::string img = game_files::ExecutableFolder() + "IMG/";
-  const char* files[6] = {"banner.bmp", "blau.bmp", "braun.bmp", "gelb.bmp", "rot.bmp", "vorlage1.bmp"};
-  int loaded = 0;
-  for (int n = 0; n <= 5; ++n) {
-    if (Exists(img + files[n]) && SpriteLoad(n, (img + files[n]).c_str())) {
-      ++loaded;
-    } else {
-      // Same sizes as the game's images, filled with a colour that is not the key.
-      const int w = n == 0 ? 470 : n == 5 ? 80 : 50, h = n == 0 ? 80 : 50;
-      if (!SpriteCreate(n, w, h)) std::printf("(a) sprite %d could not be made\n", n);
-    }
-    SpriteSetColorKey(n, 255, 0, 255);
-  }
-  std::printf("(a) sprites: %d of 6 loaded from %s%s\n", loaded, img.c_str(),
-              loaded == 6 ? "" : " (the rest created)");
-
-  for (int i = 0; i < 200; ++i) ComposeFrame(i);  // warm caches
-  constexpr int kFrames = 5000;
+  headless.SetSeed(7);
+  headless.SetKeepFrames(false);
+  // The images are found in the program folder: the benchmark lives beside the game.
+  static Game game;
+  game.StartUp();
+  game.Pass();  // the first level's scramble
+  for (int i = 0; i < 200; ++i) game.DrawScene();
+  constexpr int kFrames = 3000;
   const auto t0 = Clock::now();
-  for (int i = 0; i < kFrames; ++i) ComposeFrame(i);
+  for (int i = 0; i < kFrames; ++i) game.DrawScene();
   const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / kFrames;
-  ScreenFlip();
-  const std::vector<uint16_t> shown = headless.VisibleFrame();
-  size_t lit = 0;
-  for (uint16_t p : shown) lit += p != 0;
-  std::printf("(a) composing one frame (clear, 3 backdrops, 12 lines, 11 texts, 20 tiles): %.1f us "
-              "(mean of %d; %.0f %% of the frame's pixels not black)\n",
-              us, kFrames, 100.0 * double(lit) / double(shown.size() ? shown.size() : 1));
-  ScreenClose();
-  return shown;
+  std::printf("(a) the game's DrawScene on the headless platform, at rest on level %d: %.1f us per frame "
+              "(mean of %d, caches warm)\n",
+              game.state.level, us, kFrames);
+  return true;
 }
 
-// ---- A private virtual X server ----
+// ---- A private virtual X server on a display number it picks itself ----
 
 class Xvfb {
  public:
   ~Xvfb() { Stop(); }
   bool Start(const std::string& screen) {
-    for (int n = 90; n <= 140; ++n) {
-      const std::string num = std::to_string(n);
-      if (Exists("/tmp/.X11-unix/X" + num) || Exists("/tmp/.X" + num + "-lock")) continue;
-      display_ = ":" + num;
-      pid_ = fork();
-      if (pid_ == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 1);
-        dup2(null, 2);
-        execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      for (int i = 0; i < 100 && pid_ > 0; ++i) {
-        if (Exists("/tmp/.X11-unix/X" + num)) {
-          Ms(200);
-          return true;
-        }
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) break;
-        Ms(50);
-      }
-      Stop();
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 1);
+      dup2(null, 2);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
     }
-    return false;
+    close(fds[1]);
+    char buf[32] = {};
+    ssize_t got = 0;
+    // Xvfb writes the display number once it accepts clients.
+    while (got < ssize_t(sizeof buf) - 1) {
+      const ssize_t n = read(fds[0], buf + got, sizeof buf - 1 - size_t(got));
+      if (n <= 0) break;
+      got += n;
+      if (std::memchr(buf, '\n', size_t(got))) break;
+    }
+    close(fds[0]);
+    if (got <= 0 || pid_ <= 0) {
+      Stop();
+      return false;
+    }
+    display_.assign(1, ':');
+    display_.append(buf, std::strcspn(buf, "\n"));
+    return true;
   }
   void Stop() {
     if (pid_ > 0) {
@@ -170,89 +173,346 @@ class Xvfb {
   std::string display_;
 };
 
-// ---- (b) One present through SDL, without the pacing wait ----
+// Watches the screen for the game's first picture: any pixel that is not black in one row across the
+// banner, read straight from the X server.
+class PictureWatch {
+ public:
+  explicit PictureWatch(const std::string& display) : x_(XOpenDisplay(display.c_str())) {}
+  ~PictureWatch() {
+    if (x_) XCloseDisplay(x_);
+  }
+  bool Open() const { return x_ != nullptr; }
+  bool SeesPicture(int y) {
+    const int width = DisplayWidth(x_, DefaultScreen(x_));
+    XImage* image = XGetImage(x_, DefaultRootWindow(x_), 0, y, unsigned(width), 1, AllPlanes, ZPixmap);
+    if (!image) return false;
+    bool lit = false;
+    for (int x = 0; x < width && !lit; ++x) lit = (XGetPixel(image, x, 0) & 0xFFFFFF) != 0;
+    XDestroyImage(image);
+    return lit;
+  }
 
-void BenchmarkPresent(const std::vector<uint16_t>& frame, const std::string& screen) {
-  Xvfb x;
-  if (!x.Start(screen)) {
-    std::printf("(b) present: Xvfb did not start\n");
-    return;
+ private:
+  Display* x_;
+};
+
+// ---- The game as a child process, counting what it presents ----
+
+// Shared with the child through a file both map: counters and the start-up steps' times.
+struct Shared {
+  std::atomic<uint64_t> presents;
+  std::atomic<uint64_t> pixels;
+  std::atomic<int64_t> firstPictureNs;
+  struct Step {
+    char name[40];
+    int64_t startNs, endNs;
+  } steps[32];
+  std::atomic<int> stepCount;
+  int64_t execNs;  // when the child called exec
+};
+
+// The game's own SDL platform, with each start-up call timed and each present counted.
+class MeasuredPlatform : public platform::SdlPlatform {
+ public:
+  explicit MeasuredPlatform(Shared* shared) : shared_(shared) {}
+  void Mark(const char* name, int64_t startNs, int64_t endNs) {
+    const int i = shared_->stepCount;
+    if (i >= 32) return;
+    std::snprintf(shared_->steps[i].name, sizeof shared_->steps[i].name, "%s", name);
+    shared_->steps[i].startNs = startNs;
+    shared_->steps[i].endNs = endNs;
+    shared_->stepCount = i + 1;
   }
-  setenv("DISPLAY", x.Display().c_str(), 1);
-  unsetenv("SDL_VIDEODRIVER");
-  {
-    platform::SdlPlatform sdl;
-    if (!sdl.VideoInit() || !sdl.ScreenOpen(800, 600, texts::kWindowTitle)) {
-      std::printf("(b) present: the SDL screen did not open on %s\n", screen.c_str());
-      return;
-    }
-    for (int i = 0; i < 30; ++i) {
-      sdl.PumpWindowEvents();
-      sdl.Present(frame.data(), 800, 600);
-    }
-    constexpr int kFrames = 300;
-    const double cpu0 = ProcessCpuSeconds(), server0 = CpuSecondsOf(x.Pid());
-    const auto t0 = Clock::now();
-    for (int i = 0; i < kFrames; ++i) {
-      sdl.PumpWindowEvents();
-      sdl.Present(frame.data(), 800, 600);
-    }
-    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    const double cpu = ProcessCpuSeconds() - cpu0, server = CpuSecondsOf(x.Pid()) - server0;
-    // The pacing wait sleeps and costs no CPU time, so CPU time per call is the present's own cost.
-    std::printf("(b) present on an Xvfb screen of %s: %.0f us of CPU per present (+ %.0f us in the X server); "
-                "paced at %.1f frames/s = %.1f %% of a core\n",
-                screen.c_str(), cpu / kFrames * 1e6, server / kFrames * 1e6, kFrames / wall, cpu / wall * 100);
-    sdl.VideoRelease();
+
+  template <typename F>
+  auto Timed(const char* name, F&& f) {
+    const int64_t t0 = MonotonicNs();
+    auto result = f();
+    Mark(name, t0, MonotonicNs());
+    return result;
   }
+  bool VideoInit() override { return Timed("VideoInit", [&] { return SdlPlatform::VideoInit(); }); }
+  bool KeyboardInit() override { return Timed("KeyboardInit", [&] { return SdlPlatform::KeyboardInit(); }); }
+  bool AudioInit() override { return Timed("AudioInit", [&] { return SdlPlatform::AudioInit(); }); }
+  bool ScreenOpen(int w, int h, const char* title) override {
+    return Timed("ScreenOpen", [&] { return SdlPlatform::ScreenOpen(w, h, title); });
+  }
+  platform::PlatformSound* AudioCreate(const platform::AudioFormat& f, const uint8_t* d, size_t n) override {
+    return Timed("AudioCreate", [&] { return SdlPlatform::AudioCreate(f, d, n); });
+  }
+  void Present(const uint16_t* pixels, int width, int height) override {
+    const bool picture = !shown_ && std::any_of(pixels, pixels + size_t(width) * size_t(height),
+                                                [](uint16_t p) { return p != 0; });
+    if (picture) {
+      Timed("Present (first picture)", [&] { return SdlPlatform::Present(pixels, width, height), true; });
+      shared_->firstPictureNs = MonotonicNs();
+      shown_ = true;
+    } else if (shared_->presents == 0) {
+      Timed("Present (first, black)", [&] { return SdlPlatform::Present(pixels, width, height), true; });
+    } else {
+      SdlPlatform::Present(pixels, width, height);
+    }
+    shared_->presents.fetch_add(1, std::memory_order_relaxed);
+    shared_->pixels.fetch_add(PixelsLastPresented(), std::memory_order_relaxed);
+  }
+ private:
+  Shared* shared_;
+  bool shown_ = false;
+};
+
+[[noreturn]] void PlayAsTheGame(const char* mode, const char* sharedPath, const char* execNs) {
+  const int64_t mainNs = MonotonicNs();
+  const int fd = open(sharedPath, O_RDWR);
+  void* map = fd >= 0 ? mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+  if (map == MAP_FAILED) _exit(125);
+  Shared* shared = static_cast<Shared*>(map);
+  static MeasuredPlatform sdl(shared);
+  sdl.Mark("exec to main (loading, linking)", std::atoll(execNs), mainNs);
+  sdl.SetPresentWhole(std::strcmp(mode, "whole") == 0);
+  platform::Install(&sdl);
+  static Game game;
+  game.Main();
 }
 
-// ---- (c) The CPU share of the real game, idle on its playing screen ----
+struct Figures {
+  double gameCpu = 0, serverCpu = 0;  // % of one core
+  double cpuPerFrameMs = 0;
+  double pixelsPerFrame = 0;
+  double framesPerSecond = 0;
+  double wakeupsPerSecond = 0;
+  double turningCpu = 0, turningServerCpu = 0;
+  long long peakRssKb = 0;
+  int threads = 0;
+  double firstPictureMs = 0;
+  bool glLoaded = false;
+  std::vector<Shared::Step> steps;
+  int64_t execNs = 0;
+  bool ok = false;
+};
 
-void BenchmarkIdleGame() {
-  const std::string dir = game_files::ExecutableFolder();
-  const std::string game = dir + "kolorundell";
-  if (!Exists(game)) {
-    std::printf("(c) idle game: %s not built\n", game.c_str());
-    return;
+// The program measured as "the game itself": the kolorundell beside the benchmark, or --game PATH.
+std::string gameProgram;
+
+class GameRun {
+ public:
+  GameRun(const Xvfb& x, const std::string& mode) : x_(x) {
+    path_ = "/tmp/kolorundell-benchmark-" + std::to_string(getpid()) + "-" + mode;
+    const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ftruncate(fd, sizeof(Shared)) != 0) return;
+    void* map = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED) return;
+    shared_ = static_cast<Shared*>(map);
+    const std::string self = "/proc/self/exe";
+    const std::string game = gameProgram;
+    pid_ = fork();
+    if (pid_ == 0) {
+      setenv("DISPLAY", x.Display().c_str(), 1);
+      unsetenv("SDL_VIDEODRIVER");
+      // A machine without a sound card still gets a device, so the game starts.
+      if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 2);
+      // The clock starts at the exec itself, in the child, so that forking this process is not counted.
+      shared_->execNs = MonotonicNs();
+      const std::string ns = std::to_string(shared_->execNs);
+      // An older game looks for its images in the current folder.
+      if (mode == "game" && chdir(game.substr(0, game.rfind('/') + 1).c_str()) == 0)
+        execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
+      else execl(self.c_str(), self.c_str(), "--play", mode.c_str(), path_.c_str(), ns.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
   }
-  Xvfb x;
-  if (!x.Start("800x600x24")) {
-    std::printf("(c) idle game: Xvfb did not start\n");
-    return;
+  ~GameRun() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (shared_) munmap(shared_, sizeof(Shared));
+    unlink(path_.c_str());
   }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("DISPLAY", x.Display().c_str(), 1);
-    unsetenv("SDL_VIDEODRIVER");
-    // A machine without a sound card still gets a device, so the game starts.
-    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
-    execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+  bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+  pid_t Pid() const { return pid_; }
+  Shared* Stats() const { return shared_; }
+  int64_t ExecNs() const { return shared_->execNs; }
+
+ private:
+  const Xvfb& x_;
+  std::string path_;
+  Shared* shared_ = nullptr;
+  pid_t pid_ = -1;
+};
+
+void Key(const Xvfb& x, const char* key) {
+  const std::string cmd = "DISPLAY=" + x.Display() + " xdotool keydown " + key + "; sleep 0.1; DISPLAY=" +
+                          x.Display() + " xdotool keyup " + key;
+  if (std::system(cmd.c_str()) != 0) std::printf("(xdotool failed)\n");
+}
+
+// Game and server CPU over `seconds`, in % of one core, with the game's frames and pixels meanwhile.
+struct Window {
+  double game = 0, server = 0, seconds = 0;
+  uint64_t frames = 0, pixels = 0;
+  long long switches = 0;
+};
+
+template <typename During>
+Window Measure(const GameRun& run, const Xvfb& x, double seconds, During&& during) {
+  Window w;
+  const double g0 = CpuSecondsOf(run.Pid()), s0 = CpuSecondsOf(x.Pid());
+  const uint64_t f0 = run.Stats()->presents, p0 = run.Stats()->pixels;
+  const long long c0 = ContextSwitches(run.Pid());
+  const auto t0 = Clock::now();
+  during(t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
+  w.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  w.game = (CpuSecondsOf(run.Pid()) - g0) / w.seconds * 100;
+  w.server = (CpuSecondsOf(x.Pid()) - s0) / w.seconds * 100;
+  w.frames = run.Stats()->presents - f0;
+  w.pixels = run.Stats()->pixels - p0;
+  w.switches = ContextSwitches(run.Pid()) - c0;
+  return w;
+}
+
+// Milliseconds from the exec to the game's first picture on the X server's screen: the first time one
+// row through the banner (frame row 80) is not all black. Negative if none came within 5 s.
+double FirstPictureMs(const Xvfb& x, const GameRun& run) {
+  PictureWatch watch(x.Display());
+  if (!watch.Open()) return -1;
+  Display* d = XOpenDisplay(x.Display().c_str());
+  const int w = DisplayWidth(d, DefaultScreen(d)), h = DisplayHeight(d, DefaultScreen(d));
+  XCloseDisplay(d);
+  const double scale = std::min(w / 800.0, h / 600.0);
+  const int row = int((h - 600 * scale) / 2 + 80.5 * scale);
+  const auto giveUp = Clock::now() + std::chrono::seconds(5);
+  while (Clock::now() < giveUp) {
+    if (watch.SeesPicture(row)) return double(MonotonicNs() - run.ExecNs()) / 1e6;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
-  Ms(3000);  // start-up and the first scramble's progress screen
-  constexpr int kSeconds = 10;
-  const double game0 = CpuSecondsOf(pid), server0 = CpuSecondsOf(x.Pid());
-  Ms(kSeconds * 1000);
-  const double game1 = CpuSecondsOf(pid), server1 = CpuSecondsOf(x.Pid());
-  if (game0 < 0 || game1 < 0) {
-    std::printf("(c) idle game: the game ended early\n");
-  } else {
-    std::printf("(c) idle game at 60 Hz over %d s: %.1f %% of a core (the X server: %.1f %%)\n", kSeconds,
-                (game1 - game0) / kSeconds * 100, (server1 - server0) / kSeconds * 100);
+  return -1;
+}
+
+Figures RunGame(const Xvfb& x, const std::string& mode, double idleSeconds, double turnSeconds) {
+  Figures f;
+  // Start-up varies from run to run: the median of three starts.
+  std::vector<double> starts;
+  for (int i = 0; i < 2; ++i) {
+    const GameRun quickRun(x, mode);
+    starts.push_back(FirstPictureMs(x, quickRun));
   }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  GameRun run(x, mode);
+  if (!run.Stats() || run.Pid() <= 0) return f;
+  starts.push_back(FirstPictureMs(x, run));
+  std::sort(starts.begin(), starts.end());
+  f.firstPictureMs = starts[1];
+  f.execNs = run.ExecNs();
+  SleepMs(3000);  // the first scramble's progress screen, then the playing screen at rest
+  if (!run.Running()) return f;
+  const Window idle = Measure(run, x, idleSeconds, [](Clock::time_point end) { std::this_thread::sleep_until(end); });
+  f.gameCpu = idle.game;
+  f.serverCpu = idle.server;
+  f.framesPerSecond = double(idle.frames) / idle.seconds;
+  f.cpuPerFrameMs = idle.frames ? idle.game / 100 * idle.seconds / double(idle.frames) * 1000 : 0;
+  f.pixelsPerFrame = idle.frames ? double(idle.pixels) / double(idle.frames) : 0;
+  f.wakeupsPerSecond = double(idle.switches) / idle.seconds;
+  std::string status = "\n";
+  status += ReadFile("/proc/" + std::to_string(run.Pid()) + "/status");
+  f.peakRssKb = StatusValue(status, "VmHWM");
+  f.threads = int(Threads(run.Pid()).size());
+  f.glLoaded = MapsLibrary(run.Pid(), "libGL") || MapsLibrary(run.Pid(), "libEGL");
+  for (int i = 0; i < run.Stats()->stepCount && i < 32; ++i) f.steps.push_back(run.Stats()->steps[i]);
+  if (turnSeconds > 0) {
+    Key(x, "Right");  // an outer wheel: turning it never solves the level, so the screen stays the same
+    SleepMs(500);
+    const Window turning = Measure(run, x, turnSeconds, [&](Clock::time_point end) {
+      for (auto next = Clock::now(); next < end; next += std::chrono::milliseconds(600)) {
+        std::this_thread::sleep_until(next);
+        Key(x, "space");
+      }
+    });
+    f.turningCpu = turning.game;
+    f.turningServerCpu = turning.server;
+  }
+  f.ok = run.Running();
+  return f;
+}
+
+double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
+
+void PrintRow(const char* what, double changes, double whole, const char* format) {
+  char a[32], b[32];
+  std::snprintf(a, sizeof a, format, changes);
+  std::snprintf(b, sizeof b, format, whole);
+  std::printf("  %-38s %14s %14s %9.3f\n", what, a, b, Ratio(changes, whole));
+}
+
+void PrintSteps(const Figures& f) {
+  std::printf("  start-up of the changes-only run (ms after exec; steps over 5 ms marked *):\n");
+  int64_t lastEnd = f.execNs;
+  for (const Shared::Step& s : f.steps) {
+    // The time between two timed calls is the runtime's own work (folders, images, fonts, drawing).
+    const double gap = double(s.startNs - lastEnd) / 1e6;
+    if (gap > 0.05 && lastEnd != f.execNs)
+      std::printf("    %c %-44s %7.1f ms  (until %.1f)\n", gap > 5 ? '*' : ' ', "(the game and runtime between)", gap,
+                  double(s.startNs - f.execNs) / 1e6);
+    const double ms = double(s.endNs - s.startNs) / 1e6;
+    std::printf("    %c %-44s %7.1f ms  (until %.1f)\n", ms > 5 ? '*' : ' ', s.name, ms, double(s.endNs - f.execNs) / 1e6);
+    lastEnd = s.endNs;
+  }
 }
 
 }  // namespace
 
-int main() {
-  const std::vector<uint16_t> frame = BenchmarkComposition();
-  if (frame.size() == 800 * 600) {
-    BenchmarkPresent(frame, "800x600x24");
-    BenchmarkPresent(frame, "1280x1024x24");
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--play") == 0) PlayAsTheGame(argv[2], argv[3], argv[4]);
+  bool quick = false;
+  gameProgram = game_files::ExecutableFolder() + "kolorundell";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+    else if (std::strcmp(argv[i], "--game") == 0 && i + 1 < argc) gameProgram = argv[++i];
+    else {
+      std::fprintf(stderr, "usage: frame_benchmark [--quick] [--game PROGRAM]\n");
+      return 2;
+    }
   }
-  BenchmarkIdleGame();
+  const double idleSeconds = quick ? 3 : 10, turnSeconds = quick ? 3 : 10;
+
+  if (!ComposeWithTheGame()) return 1;
+
+  std::vector<std::string> screens = {"800x600x24", "1280x1024x24", "1920x1080x24"};
+  if (const char* only = std::getenv("KOLORUNDELL_BENCHMARK_SCREEN")) screens = {only};
+  for (const std::string& screen : screens) {
+    Xvfb x;
+    if (!x.Start(screen)) {
+      std::printf("\n%s: Xvfb did not start\n", screen.c_str());
+      continue;
+    }
+    std::printf("\n(b) the game on an Xvfb screen of %s (display %s), %g s at rest, %g s turning:\n", screen.c_str(),
+                x.Display().c_str(), idleSeconds, turnSeconds);
+    const Figures game = RunGame(x, "game", idleSeconds, 0);
+    std::printf("  %s: at rest %.2f %% + X server %.2f %%, %.1f wake-ups/s, peak RSS "
+                "%.1f MB, %d threads, exec to first picture %.1f ms, GL library loaded: %s\n",
+                gameProgram.c_str(), game.gameCpu, game.serverCpu, game.wakeupsPerSecond, double(game.peakRssKb) / 1024, game.threads,
+                game.firstPictureMs, game.glLoaded ? "yes" : "no");
+    const Figures changes = RunGame(x, "changes", idleSeconds, turnSeconds);
+    const Figures whole = RunGame(x, "whole", idleSeconds, turnSeconds);
+    if (!changes.ok || !whole.ok) std::printf("  (a game run ended early)\n");
+    std::printf("  %-38s %14s %14s %9s\n", "", "changes only", "whole frames", "ratio");
+    PrintRow("at rest: game, % of one core", changes.gameCpu, whole.gameCpu, "%.2f");
+    PrintRow("at rest: X server, % of one core", changes.serverCpu, whole.serverCpu, "%.2f");
+    PrintRow("at rest: game + X server", changes.gameCpu + changes.serverCpu, whole.gameCpu + whole.serverCpu, "%.2f");
+    PrintRow("game CPU per presented frame, ms", changes.cpuPerFrameMs, whole.cpuPerFrameMs, "%.3f");
+    PrintRow("frames presented per second", changes.framesPerSecond, whole.framesPerSecond, "%.1f");
+    PrintRow("screen pixels presented per frame", changes.pixelsPerFrame, whole.pixelsPerFrame, "%.0f");
+    PrintRow("wake-ups per second (all threads)", changes.wakeupsPerSecond, whole.wakeupsPerSecond, "%.1f");
+    PrintRow("peak RSS, MB", double(changes.peakRssKb) / 1024, double(whole.peakRssKb) / 1024, "%.1f");
+    PrintRow("threads", changes.threads, whole.threads, "%.0f");
+    PrintRow("exec to first picture, ms", changes.firstPictureMs, whole.firstPictureMs, "%.1f");
+    PrintRow("turning (Space every 0.6 s): game, %", changes.turningCpu, whole.turningCpu, "%.2f");
+    PrintRow("turning: game + X server, %", changes.turningCpu + changes.turningServerCpu,
+             whole.turningCpu + whole.turningServerCpu, "%.2f");
+    std::printf("  GL library loaded: %s / %s\n", changes.glLoaded ? "yes" : "no", whole.glLoaded ? "yes" : "no");
+
+    PrintSteps(changes);
+  }
   return 0;
 }

@@ -37,11 +37,11 @@ bool LoadSprite(const std::string& path, Sprite* out) {
   return true;
 }
 
-Mapping Mapping::For(int screenW, int screenH) {
+Mapping Mapping::For(int screenW, int screenH, int x, int y) {
   Mapping m;
   m.scale = std::min(screenW / 800.0, screenH / 600.0);
-  m.offsetX = int((screenW - 800 * m.scale) / 2);
-  m.offsetY = int((screenH - 600 * m.scale) / 2);
+  m.offsetX = x + int((screenW - 800 * m.scale) / 2);
+  m.offsetY = y + int((screenH - 600 * m.scale) / 2);
   return m;
 }
 
@@ -70,14 +70,23 @@ void RealGameTest::LoadSprites(const std::string& dataDir) {
   for (int i = 0; i < 6; ++i) ASSERT_TRUE(LoadSprite(dataDir + "IMG/" + names[i], &sprites_[i])) << names[i];
 }
 
-void RealGameTest::StartGame(int w, int h) {
+void RealGameTest::StartGame(int w, int h, const std::string& options) {
   ASSERT_TRUE(x_.Start(w, h, 24));
   mapping_ = Mapping::For(w, h);
   audioPath_ = dir_ + "audio.raw";
   std::vector<std::string> env = {"DISPLAY=" + x_.Display(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audioPath_,
                                   "SDL_VIDEODRIVER="};
   env.insert(env.end(), env_.begin(), env_.end());
-  ASSERT_TRUE(game_.Start(program_, workDir_, env, dir_ + "stderr.txt"));
+  std::string program = program_;
+  if (!options.empty()) {
+    // The program with its options, through a script beside the run's files.
+    const std::string script = dir_ + "run.sh";
+    std::ofstream(script) << "#!/bin/sh\nexec \"$(dirname \"$0\")/" << program_.substr(program_.rfind('/') + 1)
+                          << "\" " << options << "\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    program = script;
+  }
+  ASSERT_TRUE(game_.Start(program, workDir_, env, dir_ + "stderr.txt"));
   // The first pass scrambles the first level behind an 800 ms progress screen.
   RealSleepMs(3000);
   ASSERT_TRUE(game_.Running()) << Stderr();
@@ -94,12 +103,6 @@ Image RealGameTest::Shot() {
   Image img;
   EXPECT_TRUE(x_.Screenshot(&img));
   return img;
-}
-
-double RealGameTest::AudioSeconds() const {
-  std::error_code ec;
-  const auto bytes = std::filesystem::file_size(audioPath_, ec);
-  return ec ? 0.0 : double(bytes) / (4.0 * 44100.0);
 }
 
 int RealGameTest::TileAt(const Image& shot, int x, int y) const {

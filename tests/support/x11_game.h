@@ -25,7 +25,8 @@ bool LoadSprite(const std::string& path, Sprite* out);
 struct Mapping {
   double scale = 1;
   int offsetX = 0, offsetY = 0;
-  static Mapping For(int screenW, int screenH);
+  // The picture in an area of w x h whose top left is at (x, y) of the screen.
+  static Mapping For(int screenW, int screenH, int x = 0, int y = 0);
   // The middle of the screen pixels that show picture pixel (x, y).
   Rgb At(const Image& shot, int x, int y) const;
 };
@@ -48,12 +49,11 @@ class RealGameTest : public ::testing::Test {
   static bool SkipReason(std::string* why);
   // Loads the six sprites from IMG/ of `dataDir`.
   void LoadSprites(const std::string& dataDir);
-  // Starts an X server of w x h and the program; waits until the first level is on the screen.
-  void StartGame(int w, int h);
+  // Starts an X server of w x h and the program with `options` on its command line; waits until the
+  // first level is on the screen.
+  void StartGame(int w, int h, const std::string& options = "");
   Image Shot();
   std::string Stderr() const;
-  // How far the disk audio driver, which writes in real time, has got: 16-bit stereo at 44100 Hz.
-  double AudioSeconds() const;
 
   // The colour id whose tile sprite the screenshot shows at (x, y), or 0.
   int TileAt(const Image& shot, int x, int y) const;

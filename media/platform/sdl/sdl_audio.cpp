@@ -1,9 +1,16 @@
-// SDL2 audio on SDL_mixer: one mixer channel per sound slot, samples converted once at load.
+// SDL2 audio on SDL_mixer: one mixer channel per sound slot, samples converted once at load; while
+// nothing sounds, the audio thread sleeps instead of mixing silence every buffer.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 #include "media/platform/sdl/sdl_platform.h"
 #include "media/wav_parser.h"
@@ -16,14 +23,63 @@ struct SdlSound : PlatformSound {
   Uint8* samples;  // the converted samples; SDL_mixer does not own them
 };
 
+// SDL's audio thread calls the mixer once per buffer even when every channel is silent, and a paused
+// device does the same. So the mixer's first step (its music hook, unused otherwise) waits on a
+// condition while nothing plays and nothing is asked for. Sounds are started by that thread too, at
+// the start of its next buffer: a sound asked for while it sleeps is mixed into the very buffer that
+// waking produces, so it still starts within one buffer. The audio thread holds SDL's audio lock while
+// it waits, so every SDL_mixer call of the game's thread that takes that lock keeps the mixer awake
+// (AwakeMixer) for as long as it runs.
 struct SdlPlatform::Audio {
   int frequency = 0;
   Uint16 format = 0;
   int channels = 0;       // output channels of the device
   int mixerChannels = 0;  // channels SDL_mixer mixes, one per sound slot
+
+  struct Start {
+    int slot;
+    Mix_Chunk* chunk;
+    int loops;
+  };
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::vector<Start> starts;  // asked for, in order, not yet begun
+  int keepAwake = 0;          // calls of the game's thread that need SDL's audio lock
 };
 
 namespace {
+
+void SDLCALL MixerFirstStep(void* user, Uint8*, int) {
+  auto& a = *static_cast<SdlPlatform::Audio*>(user);
+  std::unique_lock<std::mutex> lock(a.mutex);
+  for (;;) {
+    // On this thread SDL_mixer's calls do not take the audio lock again: it is held already.
+    for (const auto& s : a.starts) Mix_PlayChannel(s.slot, s.chunk, s.loops);
+    a.starts.clear();
+    if (a.keepAwake > 0 || Mix_Playing(-1) > 0) return;
+    a.wake.wait(lock);
+  }
+}
+
+// Keeps the mixer from waiting while the game's thread calls into SDL_mixer, which takes the lock the
+// waiting mixer holds.
+class AwakeMixer {
+ public:
+  explicit AwakeMixer(SdlPlatform::Audio& a) : a_(a) {
+    std::lock_guard<std::mutex> lock(a_.mutex);
+    ++a_.keepAwake;
+    a_.wake.notify_one();
+  }
+  ~AwakeMixer() {
+    std::lock_guard<std::mutex> lock(a_.mutex);
+    --a_.keepAwake;
+  }
+  AwakeMixer(const AwakeMixer&) = delete;
+  AwakeMixer& operator=(const AwakeMixer&) = delete;
+
+ private:
+  SdlPlatform::Audio& a_;
+};
 
 // Small enough for a turn's click to start within about 12 ms of the key.
 constexpr int kDeviceFrequency = 44100;
@@ -67,6 +123,7 @@ bool SdlPlatform::AudioInit() {
   Audio* audio = new Audio;
   Mix_QuerySpec(&audio->frequency, &audio->format, &audio->channels);
   audio->mixerChannels = Mix_AllocateChannels(-1);
+  Mix_HookMusic(MixerFirstStep, audio);
   audio_ = audio;
   return true;
 }
@@ -108,25 +165,40 @@ PlatformSound* SdlPlatform::AudioCreate(const AudioFormat& format, const uint8_t
 void SdlPlatform::AudioPlay(int slot, PlatformSound* sound, bool loop) {
   if (!audio_ || !sound || slot < 0 || slot >= audio_->mixerChannels) return;
   // A channel that is still busy is halted and starts again from the chunk's first sample.
-  Mix_PlayChannel(slot, static_cast<SdlSound*>(sound)->chunk, loop ? -1 : 0);
+  std::lock_guard<std::mutex> lock(audio_->mutex);
+  audio_->starts.push_back({slot, static_cast<SdlSound*>(sound)->chunk, loop ? -1 : 0});
+  audio_->wake.notify_one();
 }
 
 void SdlPlatform::AudioFree(PlatformSound* sound) {
   if (!sound) return;
   auto* s = static_cast<SdlSound*>(sound);
-  Mix_FreeChunk(s->chunk);  // halts every channel that still plays it
+  if (audio_) {
+    std::lock_guard<std::mutex> lock(audio_->mutex);
+    std::erase_if(audio_->starts, [&](const Audio::Start& start) { return start.chunk == s->chunk; });
+  }
+  {
+    std::optional<AwakeMixer> awake;
+    if (audio_) awake.emplace(*audio_);
+    Mix_FreeChunk(s->chunk);  // halts every channel that still plays it
+  }
   SDL_free(s->samples);
   delete s;
 }
 
 void SdlPlatform::AudioChannels(int count) {
   if (!audio_ || count <= audio_->mixerChannels) return;
+  AwakeMixer awake(*audio_);
   audio_->mixerChannels = Mix_AllocateChannels(count);
 }
 
 void SdlPlatform::AudioEnd() {
   if (!audio_) return;
-  Mix_HaltChannel(-1);
+  {
+    AwakeMixer awake(*audio_);
+    Mix_HookMusic(nullptr, nullptr);
+    Mix_HaltChannel(-1);
+  }
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   delete audio_;

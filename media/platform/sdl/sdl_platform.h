@@ -1,9 +1,12 @@
 // The SDL2 platform: window and presentation, keyboard, audio device, clock and message boxes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "media/platform/platform.h"
+
+struct SDL_Window;
 
 namespace platform {
 
@@ -11,6 +14,20 @@ class SdlPlatform : public Platform {
  public:
   SdlPlatform();
   ~SdlPlatform() override;
+
+  // ---- Set-up before VideoInit ----
+  // An ordinary resizable desktop window instead of full screen: the largest whole multiple of the
+  // frame that fits the desktop's usable area (at least one), the picture's aspect kept when resized.
+  void SetWindowed(bool windowed);
+  // The window's icon: a BMP file, loaded when the window is made; a missing or unreadable file
+  // means no icon.
+  void SetIconFile(const std::string& bmpPath);
+  // Presents every frame whole instead of only what changed: the cost to compare against.
+  void SetPresentWhole(bool whole);
+
+  // ---- Observation ----
+  // Screen pixels converted and handed to the display by the last present.
+  uint64_t PixelsLastPresented() const;
 
   bool VideoInit() override;
   bool ScreenOpen(int width, int height, const char* titleUtf8) override;
@@ -42,12 +59,16 @@ class SdlPlatform : public Platform {
   struct Audio;
 
  private:
+  // Brings the window's memory up to `frame` (all of it, bars too, if `whole`) and lists the
+  // rectangles the display must be given; false if the window has no memory to draw in.
+  bool DrawFrame(const uint16_t* frame, bool whole);
+
   Video* video_;
   Audio* audio_;
   std::string audioError_;  // SDL's words when the audio device did not open
 };
 
 // The window's state, shared by video (which owns it) and input (which checks the focus).
-struct SDL_Window* SdlWindow(const SdlPlatform::Video* video);
+SDL_Window* SdlWindow(const SdlPlatform::Video* video);
 
 }  // namespace platform

@@ -1,38 +1,45 @@
-// SDL2 window and presentation: one borderless desktop-sized window showing the RGB565 frame scaled.
-#include <SDL.h>
-
-#include <array>
-#include <cstring>
+// SDL2 window and presentation: one window (display-sized and borderless, or an ordinary desktop
+// window) whose own memory holds the scaled frame; each present hands the display only what changed.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "media/platform/frame_pacing.h"
+#include "media/platform/sdl/screen_picture.h"
 #include "media/platform/sdl/sdl_platform.h"
+
+// Last: Xlib's macros (None, Success, Bool, ...) must not meet the headers above.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 namespace platform {
 
 struct SdlPlatform::Video {
   bool subsystemUp = false;  // this platform holds one reference on SDL's video subsystem
+  bool windowed = false;
+  std::string iconFile;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
   int frameWidth = 0;
   int frameHeight = 0;
   bool open = false;
   bool active = false;
+  bool focusLost = false;  // since the screen opened
   FramePacer pacer;
-  // RGB565 to XRGB8888 for every 16-bit value: one lookup per pixel instead of SDL converting each
-  // upload (the OpenGL renderer has no 16-bit texture format).
-  std::array<uint32_t, 65536> toXrgb{};
 
-  Video() {
-    for (uint32_t c = 0; c < toXrgb.size(); ++c) {
-      const uint32_t r5 = c >> 11, g6 = (c >> 5) & 0x3F, b5 = c & 0x1F;
-      // Repeating the top bits into the low ones maps full scale to 255 and zero to 0.
-      const uint32_t r = (r5 << 3) | (r5 >> 2), g = (g6 << 2) | (g6 >> 4), b = (b5 << 3) | (b5 >> 2);
-      toXrgb[c] = (r << 16) | (g << 8) | b;
-    }
-  }
+  // The window's memory as last seen; a different one (after a resize) holds nothing of ours yet.
+  SDL_Surface* surface = nullptr;
+  int surfaceWidth = 0, surfaceHeight = 0;
+  bool surfaceLost = true;
+  present::ScreenPicture picture;
+  // Where a window surface is not XRGB8888 the picture is drawn here and converted per rectangle.
+  std::vector<uint32_t> staging;
+  std::vector<SDL_Rect> rects;
+  uint64_t pixelsLastPresented = 0;
 };
 
 namespace {
@@ -57,33 +64,85 @@ bool DriverRequested(std::string_view name) {
   return false;
 }
 
-// Whether the renderer's OpenGL is a software rasteriser (as in a virtual X server). Such a GL does
-// the work of SDL's own software renderer and then more: measured at 800 x 600 and 60 Hz, about 60 %
-// of a core against under 5 %.
-bool RendersOpenGlInSoftware(SDL_Renderer* renderer) {
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
-  using GetString = const unsigned char* (*)(unsigned int);
-  constexpr unsigned int kGlRenderer = 0x1F01;
-  // The renderer's context is current right after its creation.
-  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-  if (!name) return false;
-  const std::string_view n(reinterpret_cast<const char*>(name));
-  for (const std::string_view soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
-    if (n.find(soft) != std::string_view::npos) return true;
-  return false;
+void ReportFailure(const char* what, const char* reason) {
+  std::fprintf(stderr, "kolorundell: cannot open the %s: %s\n", what, reason && *reason ? reason : "unknown error");
 }
 
-// The accelerated renderer where there is real acceleration, else SDL's software renderer drawing
-// straight into the window (not through a GL texture, SDL's default for window surfaces on X11).
-// Vsync is asked for where it is offered; the pacer keeps time regardless.
-SDL_Renderer* CreateRenderer(SDL_Window* window) {
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (renderer && !RendersOpenGlInSoftware(renderer)) return renderer;
-  if (renderer) SDL_DestroyRenderer(renderer);
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+// Whether an X11 window manager runs: it owns the WM_S<screen> selection (ICCCM) or names its check
+// window on the root (EWMH). Other video drivers always have a compositor. Xlib comes through the
+// library SDL has loaded already.
+bool WindowManagerRuns(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  void* xlib = SDL_LoadObject("libX11.so.6");
+  if (!xlib) return true;
+  using InternAtom = Atom (*)(Display*, const char*, Bool);
+  using GetSelectionOwner = ::Window (*)(Display*, Atom);
+  using GetWindowProperty = int (*)(Display*, ::Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                                    unsigned long*, unsigned char**);
+  using Free = int (*)(void*);
+  const auto internAtom = reinterpret_cast<InternAtom>(SDL_LoadFunction(xlib, "XInternAtom"));
+  const auto selectionOwner = reinterpret_cast<GetSelectionOwner>(SDL_LoadFunction(xlib, "XGetSelectionOwner"));
+  const auto getProperty = reinterpret_cast<GetWindowProperty>(SDL_LoadFunction(xlib, "XGetWindowProperty"));
+  const auto xFree = reinterpret_cast<Free>(SDL_LoadFunction(xlib, "XFree"));
+  bool runs = true;
+  if (internAtom && selectionOwner && getProperty && xFree) {
+    Display* display = info.info.x11.display;
+    const int screen = DefaultScreen(display);
+    const std::string selection = "WM_S" + std::to_string(screen);
+    const Atom wmSelection = internAtom(display, selection.c_str(), False);
+    runs = selectionOwner(display, wmSelection) != None;
+    if (!runs) {
+      const Atom check = internAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+      Atom type = None;
+      int format = 0;
+      unsigned long items = 0, after = 0;
+      unsigned char* data = nullptr;
+      if (getProperty(display, RootWindow(display, screen), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
+                      &after, &data) == Success) {
+        runs = items > 0;
+        if (data) xFree(data);
+      }
+    }
+  }
+  SDL_UnloadObject(xlib);
+  return runs;
+}
+
+SDL_Surface* LoadIcon(const std::string& path) {
+  if (path.empty()) return nullptr;
+  SDL_Surface* icon = SDL_LoadBMP(path.c_str());
+  if (!icon) {
+    SDL_ClearError();
+    return nullptr;
+  }
+  // The game's images use magenta for "nothing here"; in the icon that is transparency.
+  SDL_SetColorKey(icon, SDL_TRUE, SDL_MapRGB(icon->format, 255, 0, 255));
+  return icon;
+}
+
+// The window of the windowed screen: the largest whole multiple of the frame that fits the desktop's
+// usable area (at least one), centred in that area.
+SDL_Rect WindowedPlace(int display, const SDL_Rect& bounds, int frameWidth, int frameHeight) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = bounds;
+  const int k = std::max(1, std::min(usable.w / frameWidth, usable.h / frameHeight));
+  const int w = frameWidth * k, h = frameHeight * k;
+  return {usable.x + std::max(0, (usable.w - w) / 2), usable.y + std::max(0, (usable.h - h) / 2), w, h};
+}
+
+int SDLCALL DropOpeningEvent(void* window, SDL_Event* event) {
+  if (event->type != SDL_WINDOWEVENT || SDL_GetWindowFromID(event->window.windowID) != window) return 1;
+  switch (event->window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      return 0;
+  }
+  return 1;
 }
 
 }  // namespace
@@ -99,60 +158,72 @@ SdlPlatform::~SdlPlatform() {
   // audio_ belongs to the audio part, which frees it in AudioEnd.
 }
 
+void SdlPlatform::SetWindowed(bool windowed) { video_->windowed = windowed; }
+void SdlPlatform::SetIconFile(const std::string& bmpPath) { video_->iconFile = bmpPath; }
+void SdlPlatform::SetPresentWhole(bool whole) { video_->picture.SetAlwaysWhole(whole); }
+uint64_t SdlPlatform::PixelsLastPresented() const { return video_->pixelsLastPresented; }
+
 bool SdlPlatform::VideoInit() {
   Video& v = *video_;
   if (v.subsystemUp) return true;
   // SDL would turn SIGINT and SIGTERM into SDL_QUIT, which this program ignores: it would become
   // impossible to stop. Without its handlers the signals keep their usual effect.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // The window's own memory is presented as it is: no OpenGL texture behind it (which would load a
+  // GL library and, without a GPU, draw the window in software twice over).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Docks and task switchers match the window to the desktop entry by this class.
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", "kolorundell", 1);
+  // The game reads keys as states and never composes text, so libX11 need not parse the locale's
+  // table of compose sequences (thousands of lines, about half of SDL's X11 start-up).
+  if (!SDL_getenv("XCOMPOSEFILE")) SDL_setenv("XCOMPOSEFILE", "/dev/null", 1);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    ReportFailure("display", SDL_GetError());
+    return false;
+  }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || (IsInvisibleDriver(driver) && !DriverRequested(driver))) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ReportFailure("display", "no display found (is DISPLAY set?); SDL offered only an invisible one");
     return false;
   }
   v.subsystemUp = true;
   // Hidden until the screen opens; a failure here shows up as ScreenOpen failing.
-  v.window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+  const Uint32 kind = v.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS;
+  v.window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | kind);
+  if (SDL_Surface* icon = v.window ? LoadIcon(v.iconFile) : nullptr) {
+    SDL_SetWindowIcon(v.window, icon);
+    SDL_FreeSurface(icon);
+  }
   return true;
 }
 
 bool SdlPlatform::ScreenOpen(int width, int height, const char* titleUtf8) {
   Video& v = *video_;
   if (v.open) ScreenClose();
-  if (!v.window || width <= 0 || height <= 0) {
+  const auto fail = [&](const char* reason) {
+    ReportFailure("screen", reason);
     ScreenClose();
     return false;
-  }
+  };
+  if (!v.window) return fail(SDL_GetError());
+  if (width <= 0 || height <= 0) return fail("the frame has no pixels");
   SDL_SetWindowTitle(v.window, titleUtf8 ? titleUtf8 : "");
 
-  // The renderer comes first: an OpenGL renderer may re-create the window, which must not undo the
-  // placement below.
-  v.renderer = CreateRenderer(v.window);
-  if (!v.renderer) {
-    ScreenClose();
-    return false;
-  }
-
-  // Without a window manager, desktop full screen alone leaves the window at its requested size,
-  // so the window is made the desktop's size at its origin first; the flag then lets a window
-  // manager keep panels off it.
-  const int display = SDL_GetWindowDisplayIndex(v.window);
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(v.window));
   SDL_Rect bounds;
-  if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
-    ScreenClose();
-    return false;
-  }
-  SDL_SetWindowPosition(v.window, bounds.x, bounds.y);
-  SDL_SetWindowSize(v.window, bounds.w, bounds.h);
-  SDL_SetWindowFullscreen(v.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-
-  // Pixels stay square and sharp: nearest neighbour, aspect kept, black bars on the rest.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  v.texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-  if (!v.texture || SDL_RenderSetLogicalSize(v.renderer, width, height) != 0) {
-    ScreenClose();
-    return false;
+  if (SDL_GetDisplayBounds(display, &bounds) != 0) return fail(SDL_GetError());
+  if (v.windowed) {
+    const SDL_Rect place = WindowedPlace(display, bounds, width, height);
+    SDL_SetWindowSize(v.window, place.w, place.h);
+    SDL_SetWindowPosition(v.window, place.x, place.y);
+  } else {
+    // Display-sized and borderless at the display's origin is full screen with or without a window
+    // manager. Asking for desktop full screen as well lets a window manager keep its panels off it,
+    // but without one SDL waits in vain for an answer (about 100 ms), so it is asked only of one.
+    SDL_SetWindowPosition(v.window, bounds.x, bounds.y);
+    SDL_SetWindowSize(v.window, bounds.w, bounds.h);
+    if (WindowManagerRuns(v.window)) SDL_SetWindowFullscreen(v.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
   v.frameWidth = width;
   v.frameHeight = height;
@@ -165,18 +236,21 @@ bool SdlPlatform::ScreenOpen(int width, int height, const char* titleUtf8) {
   SDL_RaiseWindow(v.window);
   // Raising asks a window manager for focus; with none, only setting the input focus gives it.
   SDL_SetWindowInputFocus(v.window);
+  v.open = true;
+  v.surface = nullptr;
 
-  // Both buffers black: the shown one by this present, the other by the clear after it.
-  SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(v.renderer);
-  SDL_RenderPresent(v.renderer);
-  SDL_RenderClear(v.renderer);
+  // Black before the first frame: the bars and the picture both.
+  const std::vector<uint16_t> black(size_t(width) * size_t(height), 0);
+  if (!DrawFrame(black.data(), /*whole=*/true)) return fail(SDL_GetError());
+  SDL_UpdateWindowSurface(v.window);
   v.pacer.Restart();
 
-  v.open = true;
-  // The focus events of showing are queued for PumpWindowEvents; the state they lead to is known now.
+  // The window's showing, placing and first exposure are answered by the black just presented; the
+  // focus events stay queued for PumpWindowEvents, and the state they lead to is known now.
   SDL_PumpEvents();
+  SDL_FilterEvents(DropOpeningEvent, v.window);
   v.active = (SDL_GetWindowFlags(v.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  v.focusLost = false;
   return true;
 }
 
@@ -188,11 +262,8 @@ void SdlPlatform::ScreenClose() {
     SDL_HideWindow(v.window);
   }
   SDL_ShowCursor(SDL_ENABLE);
-  if (v.texture) SDL_DestroyTexture(v.texture);
-  if (v.renderer) SDL_DestroyRenderer(v.renderer);
-  v.texture = nullptr;
-  v.renderer = nullptr;
   v.frameWidth = v.frameHeight = 0;
+  v.surface = nullptr;
   v.open = false;
   v.active = false;
 }
@@ -215,31 +286,77 @@ bool SdlPlatform::PumpWindowEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type != SDL_WINDOWEVENT || SDL_GetWindowFromID(event.window.windowID) != v.window) continue;
-    if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) v.active = v.open;
-    else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) v.active = false;
+    switch (event.window.event) {
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        v.active = v.open;
+        // Whatever covered the window meanwhile may have left its marks.
+        if (v.focusLost) v.picture.Invalidate(/*bars=*/false);
+        v.focusLost = false;
+        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        v.active = false;
+        v.focusLost = true;
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SHOWN:
+        v.picture.Invalidate(/*bars=*/true);
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        v.surfaceLost = true;
+        break;
+    }
   }
   return v.active;
+}
+
+bool SdlPlatform::DrawFrame(const uint16_t* frame, bool whole) {
+  Video& v = *video_;
+  SDL_Surface* surface = SDL_GetWindowSurface(v.window);
+  if (!surface) {
+    v.surfaceLost = true;
+    return false;
+  }
+  if (v.surfaceLost || surface != v.surface || surface->w != v.surfaceWidth || surface->h != v.surfaceHeight) {
+    v.surface = surface;
+    v.surfaceWidth = surface->w;
+    v.surfaceHeight = surface->h;
+    v.surfaceLost = false;
+    v.picture.SetTarget(v.frameWidth, v.frameHeight, surface->w, surface->h);
+    const bool direct = surface->format->format == SDL_PIXELFORMAT_XRGB8888;
+    v.staging.assign(direct ? 0 : size_t(surface->w) * size_t(surface->h), 0);
+  }
+  if (whole) v.picture.Invalidate(/*bars=*/true);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  const bool direct = v.staging.empty();
+  uint32_t* target = direct ? static_cast<uint32_t*>(surface->pixels) : v.staging.data();
+  const size_t pitch = direct ? size_t(surface->pitch) : size_t(surface->w) * sizeof(uint32_t);
+  const std::vector<present::Area>& areas = v.picture.Update(frame, target, pitch);
+  v.rects.clear();
+  for (const present::Area& a : areas) {
+    v.rects.push_back({a.x, a.y, a.w, a.h});
+    if (direct) continue;
+    const size_t at = size_t(a.y) * pitch + size_t(a.x) * sizeof(uint32_t);
+    SDL_ConvertPixels(a.w, a.h, SDL_PIXELFORMAT_XRGB8888, reinterpret_cast<uint8_t*>(target) + at, int(pitch),
+                      surface->format->format,
+                      static_cast<uint8_t*>(surface->pixels) + size_t(a.y) * size_t(surface->pitch) +
+                          size_t(a.x) * surface->format->BytesPerPixel,
+                      surface->pitch);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  v.pixelsLastPresented = v.picture.PixelsWritten();
+  return true;
 }
 
 void SdlPlatform::Present(const uint16_t* pixels, int width, int height) {
   Video& v = *video_;
   if (!v.open || !pixels || width != v.frameWidth || height != v.frameHeight) return;
-  void* memory = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(v.texture, nullptr, &memory, &pitch) != 0) return;
-  const uint32_t* table = v.toXrgb.data();
-  for (int y = 0; y < height; ++y) {
-    const uint16_t* src = pixels + size_t(y) * size_t(width);
-    uint32_t* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(memory) + size_t(y) * size_t(pitch));
-    for (int x = 0; x < width; ++x) dst[x] = table[src[x]];
-  }
-  SDL_UnlockTexture(v.texture);
-  SDL_RenderClear(v.renderer);
-  SDL_RenderCopy(v.renderer, v.texture, nullptr, nullptr);
-  // Vsync is not to be trusted (faked or ignored by some renderers), so the frame waits for its own
-  // slot; where vsync is real the two agree and the present below waits little.
+  const bool drawn = DrawFrame(pixels, /*whole=*/false);
+  // The frame waits for its own slot (vsync is not to be trusted here); an unchanged frame waits too,
+  // so that the game's pace stays the display's.
   std::this_thread::sleep_until(v.pacer.Schedule(FramePacer::Clock::now()));
-  SDL_RenderPresent(v.renderer);
+  if (!drawn || v.rects.empty()) return;
+  if (SDL_UpdateWindowSurfaceRects(v.window, v.rects.data(), int(v.rects.size())) != 0)
+    v.picture.Invalidate(/*bars=*/true);
 }
 
 void SdlPlatform::WaitWhileInactive() {

@@ -1,0 +1,103 @@
+#include "media/platform/sdl/change_finder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace present {
+namespace {
+
+constexpr int kTile = 16;
+
+// The bounding box of the differences found so far in one tile; empty while minX > maxX.
+struct Box {
+  int minX = 0, maxX = -1, minY = 0, maxY = -1;
+  bool Empty() const { return minX > maxX; }
+  void Add(int x0, int x1, int y) {  // x1 inclusive
+    if (Empty()) {
+      minX = x0, maxX = x1, minY = maxY = y;
+      return;
+    }
+    minX = std::min(minX, x0);
+    maxX = std::max(maxX, x1);
+    maxY = y;  // rows come in order
+  }
+  void Join(const Box& b) {
+    if (b.Empty()) return;
+    if (Empty()) {
+      *this = b;
+      return;
+    }
+    minX = std::min(minX, b.minX);
+    maxX = std::max(maxX, b.maxX);
+    minY = std::min(minY, b.minY);
+    maxY = std::max(maxY, b.maxY);
+  }
+};
+
+// Whether tile `t` of the row is the same in both frames. A whole tile's width is a constant size,
+// which the compiler compares inline with vector loads.
+bool TileSame(const uint16_t* now, const uint16_t* before, int width, int t) {
+  const int x0 = t * kTile, n = std::min(kTile, width - x0);
+  if (n == kTile) return std::memcmp(now + x0, before + x0, kTile * sizeof(uint16_t)) == 0;
+  return std::memcmp(now + x0, before + x0, size_t(n) * sizeof(uint16_t)) == 0;
+}
+
+// Records the first and last differing pixel of each tile of one row. Most rows are equal and cost one
+// memcmp; in the others the tiles are compared from both ends inwards, then those in between.
+void ScanRow(const uint16_t* now, const uint16_t* before, int width, int y, std::vector<Box>& tiles) {
+  if (std::memcmp(now, before, size_t(width) * sizeof(uint16_t)) == 0) return;
+  const int count = int(tiles.size());
+  int first = 0, last = count - 1;
+  while (TileSame(now, before, width, first)) ++first;
+  while (TileSame(now, before, width, last)) --last;
+  for (int t = first; t <= last; ++t) {
+    if (t != first && t != last && TileSame(now, before, width, t)) continue;
+    int a = t * kTile, b = std::min(width, a + kTile) - 1;
+    while (now[a] == before[a]) ++a;
+    while (now[b] == before[b]) --b;
+    tiles[size_t(t)].Add(a, b, y);
+  }
+}
+
+}  // namespace
+
+void FindChanges(const uint16_t* now, const uint16_t* before, int width, int height, std::vector<Area>* out) {
+  if (width <= 0 || height <= 0) return;
+  const size_t tileCount = size_t((width + kTile - 1) / kTile);
+  std::vector<Box> tiles(tileCount);
+  // Areas that reach down to the current band's top, by index in `out`: a run below one of them with the
+  // same columns (a whole-frame change, a tall bar) lengthens it instead of starting another.
+  std::vector<size_t> open, stillOpen;
+  for (int y0 = 0; y0 < height; y0 += kTile) {
+    const int y1 = std::min(height, y0 + kTile);
+    std::fill(tiles.begin(), tiles.end(), Box{});
+    for (int y = y0; y < y1; ++y) {
+      const size_t row = size_t(y) * size_t(width);
+      ScanRow(now + row, before + row, width, y, tiles);
+    }
+    stillOpen.clear();
+    for (size_t t = 0; t < tileCount;) {
+      if (tiles[t].Empty()) {
+        ++t;
+        continue;
+      }
+      Box run;
+      while (t < tileCount && !tiles[t].Empty()) run.Join(tiles[t++]);
+      const Area a{run.minX, run.minY, run.maxX - run.minX + 1, run.maxY - run.minY + 1};
+      const auto above = std::find_if(open.begin(), open.end(), [&](size_t i) {
+        const Area& p = (*out)[i];
+        return p.x == a.x && p.w == a.w && p.y + p.h == a.y;
+      });
+      if (above != open.end()) {
+        (*out)[*above].h += a.h;
+        stillOpen.push_back(*above);
+      } else {
+        out->push_back(a);
+        stillOpen.push_back(out->size() - 1);
+      }
+    }
+    std::swap(open, stillOpen);
+  }
+}
+
+}  // namespace present

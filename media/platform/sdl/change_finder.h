@@ -1,0 +1,22 @@
+// Where two RGB565 frames differ, as a few rectangles: only those need converting, scaling and uploading.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace present {
+
+// A rectangle of pixels: left, top, width, height.
+struct Area {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool Empty() const { return w <= 0 || h <= 0; }
+  friend bool operator==(const Area&, const Area&) = default;
+};
+
+// Appends to `out` rectangles that do not overlap and together hold every pixel where `now` and
+// `before` (both width x height, rows packed) differ. Each rectangle is the exact bounding box of the
+// differences in one run of neighbouring 16 x 16 tiles; runs with the same columns in consecutive tile
+// rows are joined. Identical frames give nothing.
+void FindChanges(const uint16_t* now, const uint16_t* before, int width, int height, std::vector<Area>* out);
+
+}  // namespace present

@@ -1,0 +1,57 @@
+#include "media/platform/sdl/screen_picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace present {
+
+void ScreenPicture::SetTarget(int frameW, int frameH, int screenW, int screenH) {
+  frameW_ = frameW;
+  frameH_ = frameH;
+  screenW_ = screenW;
+  screenH_ = screenH;
+  scaler_.Configure(frameW, frameH, screenW, screenH);
+  shown_.assign(size_t(frameW) * size_t(frameH), 0);
+  drawWhole_ = clearBars_ = true;
+}
+
+void ScreenPicture::Invalidate(bool bars) {
+  drawWhole_ = true;
+  clearBars_ = clearBars_ || bars;
+}
+
+const std::vector<Area>& ScreenPicture::Update(const uint16_t* frame, uint32_t* target, size_t pitch) {
+  screenAreas_.clear();
+  pixelsWritten_ = 0;
+  if (frameW_ <= 0 || frameH_ <= 0) return screenAreas_;
+  const bool cleared = clearBars_;
+  if (cleared) {
+    // All black, bars and picture: the target now shows a black frame, and only what is not black
+    // needs drawing. The whole target goes to the display.
+    for (int y = 0; y < screenH_; ++y)
+      std::memset(reinterpret_cast<uint8_t*>(target) + size_t(y) * pitch, 0, size_t(screenW_) * sizeof(uint32_t));
+    std::fill(shown_.begin(), shown_.end(), uint16_t(0));
+    screenAreas_.push_back({0, 0, screenW_, screenH_});
+    pixelsWritten_ += uint64_t(screenW_) * uint64_t(screenH_);
+  }
+  frameAreas_.clear();
+  if ((drawWhole_ && !cleared) || alwaysWhole_) frameAreas_.push_back({0, 0, frameW_, frameH_});
+  else FindChanges(frame, shown_.data(), frameW_, frameH_, &frameAreas_);
+
+  for (const Area& a : frameAreas_) {
+    const Area s = scaler_.ScreenAreaOf(a);
+    scaler_.Draw(frame, s, target, pitch);
+    if (!cleared) {
+      screenAreas_.push_back(s);
+      pixelsWritten_ += uint64_t(s.w) * uint64_t(s.h);
+    }
+    for (int y = a.y; y < a.y + a.h; ++y) {
+      const size_t at = size_t(y) * size_t(frameW_) + size_t(a.x);
+      std::memcpy(shown_.data() + at, frame + at, size_t(a.w) * sizeof(uint16_t));
+    }
+  }
+  drawWhole_ = clearBars_ = false;
+  return screenAreas_;
+}
+
+}  // namespace present

@@ -1,0 +1,43 @@
+// The picture in the window's memory: keeps the frame last drawn there and redraws only what a new
+// frame changes, scaled sharp, so that the display is handed just those rectangles.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "media/platform/sdl/change_finder.h"
+#include "media/platform/sdl/sharp_scaler.h"
+
+namespace present {
+
+class ScreenPicture {
+ public:
+  // A new or resized target of screenW x screenH (its content unknown): the next update clears all of
+  // it to black and then draws what of the frame is not black.
+  void SetTarget(int frameW, int frameH, int screenW, int screenH);
+  // The target still holds the picture, but the display may have lost it: the next update draws the
+  // whole frame, or with `bars` clears the whole target as after SetTarget.
+  void Invalidate(bool bars);
+  // Every update draws the whole frame, as a plain full-frame present does (for comparison).
+  void SetAlwaysWhole(bool always) { alwaysWhole_ = always; }
+
+  // Draws into `target` (XRGB8888, rows `pitch` bytes apart) what `frame` changes since the last
+  // update, and returns the screen rectangles written: the ones the display must be given.
+  const std::vector<Area>& Update(const uint16_t* frame, uint32_t* target, size_t pitch);
+  // Screen pixels written by the last update.
+  uint64_t PixelsWritten() const { return pixelsWritten_; }
+  const SharpScaler& Scaler() const { return scaler_; }
+
+ private:
+  SharpScaler scaler_;
+  int frameW_ = 0, frameH_ = 0, screenW_ = 0, screenH_ = 0;
+  std::vector<uint16_t> shown_;  // the frame that the target shows
+  bool drawWhole_ = true;
+  bool clearBars_ = true;
+  bool alwaysWhole_ = false;
+  std::vector<Area> frameAreas_, screenAreas_;
+  uint64_t pixelsWritten_ = 0;
+};
+
+}  // namespace present

@@ -1,0 +1,133 @@
+#include "media/platform/sdl/sharp_scaler.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace present {
+namespace {
+
+// a weighted by wa/256 plus b by the rest, per 8-bit field, rounded; equal colours stay exact.
+inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t wa) {
+  const uint32_t wb = 256 - wa;
+  const uint32_t redBlue = (((a & 0xFF00FF) * wa + (b & 0xFF00FF) * wb + 0x800080) >> 8) & 0xFF00FF;
+  const uint32_t green = (((a & 0x00FF00) * wa + (b & 0x00FF00) * wb + 0x008000) >> 8) & 0x00FF00;
+  return redBlue | green;
+}
+
+}  // namespace
+
+void SharpScaler::MakeAxis(int frameN, int pictureN, int64_t num, int64_t den, std::vector<Tap>* taps,
+                           std::vector<Span>* spans) {
+  // In units of 1/den of a screen pixel, screen pixel j spans [j den, (j+1) den) and frame pixel i
+  // spans [i num, (i+1) num).
+  taps->assign(size_t(pictureN), Tap{});
+  for (int j = 0; j < pictureN; ++j) {
+    Tap& t = (*taps)[size_t(j)];
+    if (num < den) {
+      // Smaller than the frame: each screen pixel shows the frame pixel under its middle.
+      t.index = int(((2 * j + 1) * den) / (2 * num));
+      continue;
+    }
+    t.index = int((j * den) / num);
+    const int64_t covered = std::min((j + 1) * den, (t.index + 1) * num) - j * den;
+    t.weight = uint32_t((covered * 256 + den / 2) / den);
+    if (t.index + 1 >= frameN) t.weight = 256;
+    if (t.weight == 0) {
+      ++t.index;
+      t.weight = 256;
+    }
+  }
+  spans->assign(size_t(frameN), Span{INT_MAX, INT_MIN});
+  auto touch = [&](int i, int j) {
+    Span& s = (*spans)[size_t(i)];
+    s.first = std::min(s.first, j);
+    s.end = std::max(s.end, j + 1);
+  };
+  for (int j = 0; j < pictureN; ++j) {
+    const Tap& t = (*taps)[size_t(j)];
+    touch(t.index, j);
+    if (t.weight < 256) touch(t.index + 1, j);
+  }
+  // A frame pixel that no screen pixel shows (only when the screen is smaller) gets an empty span
+  // where it would be, so that spans stay in order.
+  int lastEnd = 0;
+  for (Span& s : *spans) {
+    if (s.first > s.end) s.first = s.end = lastEnd;
+    lastEnd = s.end;
+  }
+}
+
+void SharpScaler::Configure(int frameW, int frameH, int screenW, int screenH) {
+  frameW_ = std::max(frameW, 1);
+  frameH_ = std::max(frameH, 1);
+  screenW = std::max(screenW, 1);
+  screenH = std::max(screenH, 1);
+  // The scale num/den is the smaller of the two sides' ratios, kept exact.
+  int64_t num = screenW, den = frameW_;
+  if (int64_t(screenW) * frameH_ > int64_t(screenH) * frameW_) {
+    num = screenH;
+    den = frameH_;
+  }
+  picture_.w = std::max(1, int(frameW_ * num / den));
+  picture_.h = std::max(1, int(frameH_ * num / den));
+  picture_.x = (screenW - picture_.w) / 2;
+  picture_.y = (screenH - picture_.h) / 2;
+  MakeAxis(frameW_, picture_.w, num, den, &columns_, &columnSpans_);
+  MakeAxis(frameH_, picture_.h, num, den, &rows_, &rowSpans_);
+  rowA_.assign(size_t(picture_.w), 0);
+  rowB_.assign(size_t(picture_.w), 0);
+}
+
+Area SharpScaler::ScreenAreaOf(const Area& frameArea) const {
+  const int x0 = std::clamp(frameArea.x, 0, frameW_ - 1), y0 = std::clamp(frameArea.y, 0, frameH_ - 1);
+  const int x1 = std::clamp(frameArea.x + frameArea.w, x0 + 1, frameW_);
+  const int y1 = std::clamp(frameArea.y + frameArea.h, y0 + 1, frameH_);
+  const int left = columnSpans_[size_t(x0)].first, right = columnSpans_[size_t(x1 - 1)].end;
+  const int top = rowSpans_[size_t(y0)].first, bottom = rowSpans_[size_t(y1 - 1)].end;
+  return {picture_.x + left, picture_.y + top, right - left, bottom - top};
+}
+
+void SharpScaler::ScaleRow(const uint16_t* frame, int y, const Area& screenArea, uint32_t* out) const {
+  const uint16_t* src = frame + size_t(y) * size_t(frameW_);
+  const Tap* tap = columns_.data() + (screenArea.x - picture_.x);
+  for (int k = 0; k < screenArea.w; ++k, ++tap) {
+    const uint32_t c = Rgb565ToXrgb(src[tap->index]);
+    out[k] = tap->weight == 256 ? c : Mix(c, Rgb565ToXrgb(src[tap->index + 1]), tap->weight);
+  }
+}
+
+void SharpScaler::Draw(const uint16_t* frame, const Area& screenArea, uint32_t* target, size_t pitch) {
+  const int x0 = std::max(screenArea.x, picture_.x), y0 = std::max(screenArea.y, picture_.y);
+  const int x1 = std::min(screenArea.x + screenArea.w, picture_.x + picture_.w);
+  const int y1 = std::min(screenArea.y + screenArea.h, picture_.y + picture_.h);
+  if (x0 >= x1 || y0 >= y1) return;
+  const Area area{x0, y0, x1 - x0, y1 - y0};
+  const size_t rowBytes = size_t(area.w) * sizeof(uint32_t);
+  // rowA_ holds scaled frame row `inA`, rowB_ the one below it when a blended screen row needs it.
+  int inA = -1, inB = -1;
+  for (int sy = y0; sy < y1; ++sy) {
+    const Tap& t = rows_[size_t(sy - picture_.y)];
+    if (t.index != inA) {
+      if (t.index == inB) {
+        std::swap(rowA_, rowB_);
+        std::swap(inA, inB);
+      } else {
+        ScaleRow(frame, t.index, area, rowA_.data());
+        inA = t.index;
+      }
+    }
+    uint32_t* dst = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target) + size_t(sy) * pitch) + x0;
+    if (t.weight == 256) {
+      std::memcpy(dst, rowA_.data(), rowBytes);
+      continue;
+    }
+    if (inB != t.index + 1) {
+      ScaleRow(frame, t.index + 1, area, rowB_.data());
+      inB = t.index + 1;
+    }
+    for (int k = 0; k < area.w; ++k) dst[k] = Mix(rowA_[size_t(k)], rowB_[size_t(k)], t.weight);
+  }
+}
+
+}  // namespace present

@@ -1,0 +1,59 @@
+// Shows an RGB565 frame on a larger XRGB8888 screen, aspect kept and centred, with even pixels at any
+// scale: every frame pixel covers the same width and height of screen, a screen pixel wholly inside one
+// frame pixel has that pixel's exact colour, and only a screen pixel that a frame pixel's edge crosses
+// is blended, by how much of it each side covers. At a whole-number scale k that is k x k blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "media/platform/sdl/change_finder.h"
+
+namespace present {
+
+// RGB565 to XRGB8888 (the X byte 0): each field's top bits repeat into its low bits, so full scale is
+// 255 and zero stays 0. Computed, not looked up: a table would be cold in the cache for the few
+// hundred pixels of a frame at rest.
+constexpr uint32_t Rgb565ToXrgb(uint16_t c) {
+  const uint32_t r5 = c >> 11, g6 = (c >> 5) & 0x3Fu, b5 = c & 0x1Fu;
+  return ((r5 << 3 | r5 >> 2) << 16) | ((g6 << 2 | g6 >> 4) << 8) | (b5 << 3 | b5 >> 2);
+}
+
+class SharpScaler {
+ public:
+  // A frame of frameW x frameH shown on a screen of screenW x screenH: as large as fits whole.
+  void Configure(int frameW, int frameH, int screenW, int screenH);
+  // Where the picture lies on the screen; the rest are the bars.
+  Area Picture() const { return picture_; }
+  // The screen pixels whose colour depends on a pixel of `frameArea` (which lies inside the frame).
+  Area ScreenAreaOf(const Area& frameArea) const;
+  // Draws the screen pixels of `screenArea` (inside Picture()) from the frame into `target`, whose rows
+  // are `pitch` bytes apart and whose (0, 0) is the screen's top left.
+  void Draw(const uint16_t* frame, const Area& screenArea, uint32_t* target, size_t pitch);
+
+ private:
+  // One screen column or row of the picture: the frame pixel it starts in, and that pixel's share of
+  // it in 256ths; the rest, if any, belongs to the next frame pixel.
+  struct Tap {
+    int index = 0;
+    uint32_t weight = 256;
+  };
+  // For each frame pixel along an axis, the first and one past the last screen pixel it touches.
+  struct Span {
+    int first = 0, end = 0;
+  };
+  static void MakeAxis(int frameN, int pictureN, int64_t num, int64_t den, std::vector<Tap>* taps,
+                       std::vector<Span>* spans);
+  // One screen row of the picture from frame row `y`, for the columns of `screenArea`.
+  void ScaleRow(const uint16_t* frame, int y, const Area& screenArea, uint32_t* out) const;
+
+  int frameW_ = 0, frameH_ = 0;
+  Area picture_;
+  std::vector<Tap> columns_, rows_;
+  std::vector<Span> columnSpans_, rowSpans_;
+  // Two scaled frame rows, so that a blended screen row and the whole rows around it reuse them.
+  std::vector<uint32_t> rowA_, rowB_;
+};
+
+}  // namespace present

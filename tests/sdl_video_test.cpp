@@ -18,11 +18,8 @@
 #include "tests/support/test_runtime.h"
 #include "tests/support/x11_session.h"
 
-// SDL's D-Bus connection and Mesa's GL driver keep a few allocations for the life of the process.
-// Mesa's driver is unloaded before the leak check, so only the slow unwinder reaches a frame that
-// names a loaded library.
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libGLX_mesa.so\n"; }
+// SDL's D-Bus connection keeps a few allocations for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace {
 

@@ -42,6 +42,12 @@ int64_t MonotonicNs() {
   return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
+int64_t ProcessCpuNs() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // ---- What /proc says about a process ----
@@ -206,6 +212,7 @@ struct Shared {
   struct Step {
     char name[40];
     int64_t startNs, endNs;
+    int64_t cpuNs;  // of the whole process meanwhile; less than the wall time is waiting
   } steps[32];
   std::atomic<int> stepCount;
   int64_t execNs;  // when the child called exec
@@ -215,20 +222,21 @@ struct Shared {
 class MeasuredPlatform : public platform::SdlPlatform {
  public:
   explicit MeasuredPlatform(Shared* shared) : shared_(shared) {}
-  void Mark(const char* name, int64_t startNs, int64_t endNs) {
+  void Mark(const char* name, int64_t startNs, int64_t endNs, int64_t cpuNs = -1) {
     const int i = shared_->stepCount;
     if (i >= 32) return;
     std::snprintf(shared_->steps[i].name, sizeof shared_->steps[i].name, "%s", name);
     shared_->steps[i].startNs = startNs;
     shared_->steps[i].endNs = endNs;
+    shared_->steps[i].cpuNs = cpuNs;
     shared_->stepCount = i + 1;
   }
 
   template <typename F>
   auto Timed(const char* name, F&& f) {
-    const int64_t t0 = MonotonicNs();
+    const int64_t t0 = MonotonicNs(), c0 = ProcessCpuNs();
     auto result = f();
-    Mark(name, t0, MonotonicNs());
+    Mark(name, t0, MonotonicNs(), ProcessCpuNs() - c0);
     return result;
   }
   bool VideoInit() override { return Timed("VideoInit", [&] { return SdlPlatform::VideoInit(); }); }
@@ -267,7 +275,7 @@ class MeasuredPlatform : public platform::SdlPlatform {
   if (map == MAP_FAILED) _exit(125);
   Shared* shared = static_cast<Shared*>(map);
   static MeasuredPlatform sdl(shared);
-  sdl.Mark("exec to main (loading, linking)", std::atoll(execNs), mainNs);
+  sdl.Mark("exec to main (loading, linking)", std::atoll(execNs), mainNs, ProcessCpuNs());
   sdl.SetPresentWhole(std::strcmp(mode, "whole") == 0);
   platform::Install(&sdl);
   static Game game;
@@ -374,7 +382,8 @@ Window Measure(const GameRun& run, const Xvfb& x, double seconds, During&& durin
 }
 
 // Milliseconds from the exec to the game's first picture on the X server's screen: the first time one
-// row through the banner (frame row 80) is not all black. Negative if none came within 5 s.
+// row through the banner (frame row 80) is not all black, looked at every 2 ms (more often, the
+// looking itself keeps the server from the game's start). Negative if none came within 5 s.
 double FirstPictureMs(const Xvfb& x, const GameRun& run) {
   PictureWatch watch(x.Display());
   if (!watch.Open()) return -1;
@@ -386,7 +395,7 @@ double FirstPictureMs(const Xvfb& x, const GameRun& run) {
   const auto giveUp = Clock::now() + std::chrono::seconds(5);
   while (Clock::now() < giveUp) {
     if (watch.SeesPicture(row)) return double(MonotonicNs() - run.ExecNs()) / 1e6;
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return -1;
 }
@@ -446,7 +455,7 @@ void PrintRow(const char* what, double changes, double whole, const char* format
 }
 
 void PrintSteps(const Figures& f) {
-  std::printf("  start-up of the changes-only run (ms after exec; steps over 5 ms marked *):\n");
+  std::printf("  start-up of the changes-only run (steps over 5 ms marked *; CPU time where known):\n");
   int64_t lastEnd = f.execNs;
   for (const Shared::Step& s : f.steps) {
     // The time between two timed calls is the runtime's own work (folders, images, fonts, drawing).
@@ -455,7 +464,10 @@ void PrintSteps(const Figures& f) {
       std::printf("    %c %-44s %7.1f ms  (until %.1f)\n", gap > 5 ? '*' : ' ', "(the game and runtime between)", gap,
                   double(s.startNs - f.execNs) / 1e6);
     const double ms = double(s.endNs - s.startNs) / 1e6;
-    std::printf("    %c %-44s %7.1f ms  (until %.1f)\n", ms > 5 ? '*' : ' ', s.name, ms, double(s.endNs - f.execNs) / 1e6);
+    char cpu[32] = "";
+    if (s.cpuNs >= 0) std::snprintf(cpu, sizeof cpu, ", CPU %.1f ms", double(s.cpuNs) / 1e6);
+    std::printf("    %c %-44s %7.1f ms  (until %.1f%s)\n", ms > 5 ? '*' : ' ', s.name, ms,
+                double(s.endNs - f.execNs) / 1e6, cpu);
     lastEnd = s.endNs;
   }
 }

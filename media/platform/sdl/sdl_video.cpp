@@ -166,8 +166,8 @@ uint64_t SdlPlatform::PixelsLastPresented() const { return video_->pixelsLastPre
 bool SdlPlatform::VideoInit() {
   Video& v = *video_;
   if (v.subsystemUp) return true;
-  // SDL would turn SIGINT and SIGTERM into SDL_QUIT, which this program ignores: it would become
-  // impossible to stop. Without its handlers the signals keep their usual effect.
+  // SDL would turn SIGINT and SIGTERM into SDL_QUIT, which the game answers with its farewell box: a
+  // signal would wait for someone to confirm it. Without SDL's handlers the signals keep their effect.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's own memory is presented as it is: no OpenGL texture behind it (which would load a
   // GL library and, without a GPU, draw the window in software twice over).
@@ -281,8 +281,8 @@ void SdlPlatform::VideoRelease() {
 bool SdlPlatform::PumpWindowEvents() {
   Video& v = *video_;
   if (!v.subsystemUp) return false;
-  // Every queued event ends here: the keyboard is read as a state, and a quit request means nothing
-  // to this program (it ends by its own Esc key).
+  // Every queued event ends here: the keyboard is read as a state, and a quit request has already been
+  // noted as it was queued (CloseRequested).
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type != SDL_WINDOWEVENT || SDL_GetWindowFromID(event.window.windowID) != v.window) continue;

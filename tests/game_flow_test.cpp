@@ -189,6 +189,39 @@ TEST_F(GameFlowTest, CentreTurnTakes25FramesOf20MsAndIsHeardAfterTheLast) {
   EXPECT_EQ(platform_->Events().back().kind, EventKind::kSound);
 }
 
+// Each outer wheel, the left one too, is left out of the scene while it turns; the others stay.
+TEST_F(GameFlowTest, WhileAnOuterWheelTurnsTheSceneLeavesOutItsCellsAndOnlyThose) {
+  // Top-left corners of the 50 x 50 resting cells of wheels 1 to 4 on the 800 x 600 screen.
+  const int kCellCorners[5][4][2] = {{},
+                                     {{400, 150}, {450, 200}, {400, 250}, {350, 200}},
+                                     {{500, 250}, {550, 300}, {500, 350}, {450, 300}},
+                                     {{400, 450}, {450, 400}, {400, 350}, {350, 400}},
+                                     {{300, 250}, {250, 300}, {300, 350}, {350, 300}}};
+  const int width = platform_->FrameWidth();
+  auto allBlack = [&](const std::vector<uint16_t>& frame, int x0, int y0) {
+    for (int y = y0; y < y0 + 50; ++y)
+      for (int x = x0; x < x0 + 50; ++x)
+        if (frame[size_t(y * width + x)] != 0) return false;
+    return true;
+  };
+  for (int32_t turning = kWheelTop; turning <= kWheelLeft; ++turning) {
+    SCOPED_TRACE(testing::Message() << "wheel " << turning << " turning");
+    StartOnMixedBoard(turning);
+    PassWith(DIK_SPACE);
+    // The next pass's scene, composed with nothing selected so that no marker crosses the cells.
+    game_.state.selectedWheel = 0;
+    game_.DrawScene();
+    ScreenFlip();
+    const std::vector<uint16_t> frame = platform_->VisibleFrame();
+    for (int32_t w = kWheelTop; w <= kWheelLeft; ++w)
+      for (const auto& c : kCellCorners[w])
+        EXPECT_EQ(allBlack(frame, c[0], c[1]), w == turning) << "wheel " << w << ", cell at " << c[0] << ", " << c[1];
+    game_.state.selectedWheel = turning;
+    RunOuterAnimationOut();
+    ExpectEveryWheelVisible();
+  }
+}
+
 // How a level ends: the pass in which the solved count is seen for the second time.
 TEST_F(GameFlowTest, LevelSolvedByACentreTurnEndsOnTheSecondSolvedPass) {
   Board oneTurnAway = SolvedBoard();

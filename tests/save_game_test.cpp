@@ -379,6 +379,36 @@ TEST_F(SaveGameTest, TheNoticeShowsOnThePlayingScreenInYellow) {
   EXPECT_EQ(FramePixels(platform_->VisibleFrame(), w, kNoticeArea), 0);
 }
 
+// A save or a load that succeeds takes away a notice still showing from an earlier one that failed.
+TEST_F(SaveGameTest, ASaveOrLoadThatSucceedsTakesAwayTheNoticeOfAnEarlierFailure) {
+  const int w = platform_->FrameWidth();
+  auto noticeShown = [&] {
+    EXPECT_TRUE(game_.Pass());
+    EXPECT_TRUE(game_.Pass());
+    return NoticePixels(platform_->VisibleFrame(), w) > 20;
+  };
+  ASSERT_TRUE(game_.Pass());
+  ASSERT_TRUE(game_.Pass());
+  if (ControlLinePixels(platform_->VisibleFrame(), w) == 0) GTEST_SKIP() << "the scene draws no texts in this build";
+
+  game_.LoadGame();  // no save yet
+  ASSERT_EQ(game_.noticeText, texts::kNoSave);
+  ASSERT_TRUE(noticeShown());
+  game_.SaveGame();  // 840 ms: well within the notice's 3 s
+  EXPECT_TRUE(game_.noticeText.empty());
+  EXPECT_FALSE(noticeShown());
+
+  const std::string good = SaveBytes();
+  PutSave("1\r\n");
+  game_.LoadGame();
+  ASSERT_EQ(game_.noticeText, texts::kDamagedSave);
+  ASSERT_TRUE(noticeShown());
+  PutSave(good);
+  game_.LoadGame();
+  EXPECT_TRUE(game_.noticeText.empty());
+  EXPECT_FALSE(noticeShown());
+}
+
 // ---- The runtime's whole-file operations under the save ----
 
 class SaveFilesTest : public test_support::EmptyProgramFolderTest {

@@ -160,6 +160,16 @@ TEST(ShowMessageTest, ConvertsTheTextsToUtf8) {
   EXPECT_EQ(p.Events()[0].detail, "\"Fehler\" \"Vorg\xC3\xA4nge \xC2\xB4S\xC2\xB4 \xE2\x82\xAC\"");
 }
 
+// The bytes at both ends of the 0x80 to 0x9F table and beside it; 0x81 is one Windows-1252 leaves undefined.
+TEST(ShowMessageTest, TheEndsOfTheHighTableComeOutAsTheirCharacters) {
+  auto& p = test_support::FreshPlatform();
+  EXPECT_EQ(ShowMessage("", "\x7F|\x80|\x81|\x9E|\x9F|\xA0|\xFF", 0), 1);
+  ASSERT_EQ(p.Events().size(), 1u);
+  // DEL, euro sign, replacement character, z and Y with caron and diaeresis, no-break space, y diaeresis.
+  EXPECT_EQ(p.Events()[0].detail,
+            "\"\" \"\x7F|\xE2\x82\xAC|\xEF\xBF\xBD|\xC5\xBE|\xC5\xB8|\xC2\xA0|\xC3\xBF\"");
+}
+
 TEST(ProgramEndTest, EndsWithTheGivenCode) {
   auto& p = test_support::FreshPlatform();
   try {

@@ -385,11 +385,11 @@ TEST_F(SaveGameTest, ASaveOrLoadThatSucceedsTakesAwayTheNoticeOfAnEarlierFailure
   auto noticeShown = [&] {
     EXPECT_TRUE(game_.Pass());
     EXPECT_TRUE(game_.Pass());
-    return NoticePixels(platform_->VisibleFrame(), w) > 20;
+    return FramePixels(platform_->VisibleFrame(), w, kNoticeArea) > 20;
   };
   ASSERT_TRUE(game_.Pass());
   ASSERT_TRUE(game_.Pass());
-  if (ControlLinePixels(platform_->VisibleFrame(), w) == 0) GTEST_SKIP() << "the scene draws no texts in this build";
+  if (FramePixels(platform_->VisibleFrame(), w, kControlLinesArea) == 0) GTEST_SKIP() << "the scene draws no texts in this build";
 
   game_.LoadGame();  // no save yet
   ASSERT_EQ(game_.noticeText, texts::kNoSave);

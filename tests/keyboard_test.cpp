@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "media/interface.h"
@@ -138,6 +139,24 @@ TEST_F(KeyboardTest, ResetForgetsTheSnapshot) {
   test_support::FreshPlatform();
   EXPECT_EQ(KeyDown(DIK_ESCAPE), 0);
   EXPECT_EQ(KeyDown(-1), 0);
+}
+
+// Only bit 7 of a snapshot byte says a key is down; a platform may set the others as it likes.
+TEST_F(KeyboardTest, OnlyBit7OfTheSnapshotCounts) {
+  struct OtherBits : platform::HeadlessPlatform {
+    bool KeyboardRead(uint8_t keys[256]) override {
+      std::memset(keys, 0x7F, 256);
+      keys[DIK_SPACE] = 0x81;
+      return true;
+    }
+  } otherBits;
+  platform::Install(&otherBits);
+  const int32_t polled = KeyboardPoll();
+  platform::Install(p);
+  ASSERT_EQ(polled, 1);
+  EXPECT_EQ(KeyDown(DIK_SPACE), 128);
+  for (int32_t code : {0, int32_t(DIK_ESCAPE), 128, 254, 255}) EXPECT_EQ(KeyDown(code), 0) << code;
+  EXPECT_EQ(KeyDown(-1), 1);
 }
 
 TEST(KeyboardInitTest, ReportsTheDevicesFailure) {

@@ -345,6 +345,25 @@ TEST(HeadlessDriverTest, RejectsMalformedKeyScripts) {
   }
 }
 
+// Besides the eight names, a key script gives any scan code by its number, 255 included.
+TEST(HeadlessDriverTest, KeyScriptsTakeScanCodesByNumberFrom0To255) {
+  const struct {
+    const char* script;
+    int code;  // the key the script holds down, or -1 if the script is refused
+  } kCases[] = {{"0 down 0\n", 0}, {"0 down 254\n", 254}, {"0 down 255\n", 255},
+                {"0 down 256\n", -1}, {"0 down 1000\n", -1}, {"0 down -1\n", -1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.script);
+    HeadlessPlatform p;
+    std::string error;
+    ASSERT_EQ(p.ParseKeyScript(c.script, &error), c.code >= 0) << error;
+    if (c.code < 0) continue;
+    uint8_t keys[256];
+    ASSERT_TRUE(p.KeyboardRead(keys));
+    for (int code = 0; code < 256; ++code) EXPECT_EQ(keys[code], code == c.code ? 0x80 : 0) << code;
+  }
+}
+
 TEST(HeadlessLogTest, LinesReadBackAsTheEventsTheyRecord) {
   const HeadlessEvent kEvents[] = {
       {16, EventKind::kFlip, "1"},

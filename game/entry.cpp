@@ -1,6 +1,5 @@
 // The program entry: the command line, the data folder, then the game on SDL2.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,11 +14,11 @@
 
 namespace {
 
-// Where S writes, for --help.
+// Where S writes, for --help: the save's name through the path rule of the layout in use.
 std::string SavedAt(const data_layout::Lookup& lookup) {
   if (!lookup.layout) return "nowhere: the game's data is not found";
-  if (lookup.layout->saveFolder.empty()) return "nowhere: neither HOME nor XDG_DATA_HOME is set";
-  return lookup.layout->saveFolder + std::filesystem::path(save_format::kFileName).filename().string();
+  const std::string path = game_files::ResolveGamePath(save_format::kFileName, game_files::FileUse::kPlayer);
+  return path.empty() ? "nowhere: neither HOME nor XDG_DATA_HOME is set" : path;
 }
 
 }  // namespace
@@ -28,6 +27,7 @@ int main(int argc, char** argv) {
   const command_line::Options options = command_line::Parse(std::vector<std::string_view>(argv + 1, argv + argc));
   const data_layout::Lookup lookup =
       data_layout::FindLayout(ProgramFolder(), data_layout::FolderExists, data_layout::Environment::OfThisProcess());
+  if (lookup.layout) game_files::UseLayout(lookup.layout->dataFolder, lookup.layout->saveFolder);
   switch (options.action) {
     case command_line::Action::kHelp:
       std::fputs(command_line::Help(SavedAt(lookup)).c_str(), stdout);
@@ -51,7 +51,6 @@ int main(int argc, char** argv) {
   }
   sdl.SetWindowed(options.windowed);
   sdl.SetIconFile(lookup.layout->dataFolder + "icons/kolorundell.bmp");
-  game_files::UseLayout(lookup.layout->dataFolder, lookup.layout->saveFolder);
   platform::Install(&sdl);
   static Game game;
   game.Main();

@@ -7,8 +7,8 @@
 #include "game/game.h"
 #include "game/save_format.h"
 #include "game/texts.h"
-#include "media/data_layout.h"
-#include "media/game_files.h"
+#include "media/storage/data_layout.h"
+#include "media/storage/game_files.h"
 #include "media/interface.h"
 #include "media/platform/sdl/sdl_platform.h"
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "media/interface.h"
-#include "media/pixel_format.h"
+#include "media/formats/pixel_format.h"
 #include "media/platform/font/font.h"
 #include "media/runtime.h"
-#include "media/text_encoding.h"
+#include "media/formats/text_encoding.h"
 
 namespace drawing {
 namespace {

@@ -9,7 +9,7 @@
 #include <csignal>
 #include <string>
 
-#include "media/game_files.h"
+#include "media/storage/game_files.h"
 #include "media/interface.h"
 #include "media/platform/platform.h"
 #include "media/runtime.h"

@@ -3,7 +3,7 @@
 
 #include "media/drawing.h"
 #include "media/files.h"
-#include "media/game_files.h"
+#include "media/storage/game_files.h"
 #include "media/keyboard.h"
 #include "media/screen.h"
 #include "media/services.h"

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "media/interface.h"
-#include "media/pixel_format.h"
+#include "media/formats/pixel_format.h"
 #include "media/platform/platform.h"
 #include "media/runtime.h"
-#include "media/text_encoding.h"
+#include "media/formats/text_encoding.h"
 
 namespace screen {
 namespace {

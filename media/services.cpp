@@ -8,7 +8,7 @@
 #include "media/interface.h"
 #include "media/platform/platform.h"
 #include "media/runtime.h"
-#include "media/text_encoding.h"
+#include "media/formats/text_encoding.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "media/interface.h"
 #include "media/platform/platform.h"
 #include "media/runtime.h"
-#include "media/wav_parser.h"
+#include "media/formats/wav_parser.h"
 
 namespace sound {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "media/bmp_loader.h"
+#include "media/formats/bmp_loader.h"
 #include "media/interface.h"
-#include "media/pixel_format.h"
+#include "media/formats/pixel_format.h"
 #include "media/runtime.h"
 
 namespace sprites {

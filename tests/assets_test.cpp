@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "media/bmp_file.h"
+#include "media/formats/bmp_file.h"
 #include "media/interface.h"
 #include "tests/support/test_runtime.h"
 

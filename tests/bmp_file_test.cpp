@@ -1,5 +1,5 @@
 // The BMP writer and reader: pictures read back, the header readers expect, why a file is refused.
-#include "media/bmp_file.h"
+#include "media/formats/bmp_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The BMP reader: header fields at their offsets, row strides, pixel conversion, row order, bounds.
-#include "media/bmp_loader.h"
+#include "media/formats/bmp_loader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The data and save folders of portable, installed and packaged trees, the XDG cases, the 0700 folder.
-#include "media/data_layout.h"
+#include "media/storage/data_layout.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

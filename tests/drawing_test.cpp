@@ -13,7 +13,7 @@
 #include "media/interface.h"
 #include "media/platform/font/font.h"
 #include "media/runtime.h"
-#include "media/text_encoding.h"
+#include "media/formats/text_encoding.h"
 #include "tests/support/test_runtime.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "media/bmp_file.h"
+#include "media/formats/bmp_file.h"
 #include "tests/support/test_runtime.h"
 
 namespace {

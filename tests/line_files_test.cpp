@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "media/files.h"
-#include "media/game_files.h"
+#include "media/storage/game_files.h"
 #include "media/interface.h"
 #include "tests/support/child_and_files.h"
 #include "tests/support/program_folder.h"

@@ -11,7 +11,7 @@
 #include "game/board_rules.h"
 #include "game/game.h"
 #include "game/save_format.h"
-#include "media/game_files.h"
+#include "media/storage/game_files.h"
 #include "media/interface.h"
 #include "media/key_codes.h"
 #include "media/platform/platform.h"

@@ -16,7 +16,7 @@
 #include "game/save_format.h"
 #include "game/texts.h"
 #include "media/files.h"
-#include "media/game_files.h"
+#include "media/storage/game_files.h"
 #include "media/interface.h"
 #include "tests/support/child_and_files.h"
 #include "tests/support/game_fixture.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "media/interface.h"
-#include "media/pixel_format.h"
+#include "media/formats/pixel_format.h"
 #include "media/runtime.h"
 #include "tests/support/test_runtime.h"
 

@@ -11,7 +11,7 @@
 
 #include "game/game.h"
 #include "game/save_format.h"
-#include "media/game_files.h"
+#include "media/storage/game_files.h"
 #include "media/key_codes.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/test_runtime.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "media/game_files.h"
+#include "media/storage/game_files.h"
 #include "media/interface.h"
 #include "tests/support/child_and_files.h"
 #include "tests/support/test_runtime.h"

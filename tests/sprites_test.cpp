@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "media/game_files.h"
+#include "media/storage/game_files.h"
 #include "media/interface.h"
 #include "media/runtime.h"
 #include "tests/bmp_fixture.h"

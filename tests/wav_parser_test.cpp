@@ -1,5 +1,5 @@
 // The WAVE loader's reading of the file: where format and samples are found, and which files it refuses.
-#include "media/wav_parser.h"
+#include "media/formats/wav_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "media/bmp_file.h"
+#include "media/formats/bmp_file.h"
 
 namespace assets {
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "game/game.h"
-#include "media/game_files.h"
+#include "media/storage/game_files.h"
 #include "media/platform/headless/headless_platform.h"
 #include "media/platform/platform.h"
 #include "media/platform/sdl/sdl_platform.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "game/game.h"
-#include "media/game_files.h"
+#include "media/storage/game_files.h"
 #include "media/platform/headless/headless_platform.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "media/bmp_loader.h"
+#include "media/formats/bmp_loader.h"
 #include "media/interface.h"
 #include "media/platform/headless/headless_platform.h"
 

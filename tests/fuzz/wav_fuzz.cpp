@@ -6,7 +6,7 @@
 #include "media/interface.h"
 #include "media/platform/headless/headless_platform.h"
 #include "media/sound.h"
-#include "media/wav_parser.h"
+#include "media/formats/wav_parser.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "media/game_files.h"
+#include "media/storage/game_files.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/test_runtime.h"
 

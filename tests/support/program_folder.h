@@ -6,7 +6,7 @@
 #include <string>
 
 #include "media/files.h"
-#include "media/game_files.h"
+#include "media/storage/game_files.h"
 #include "media/interface.h"
 #include "tests/support/test_runtime.h"
 

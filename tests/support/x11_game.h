@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "media/bmp_file.h"
+#include "media/formats/bmp_file.h"
 #include "tests/support/x11_session.h"
 
 namespace test_support {

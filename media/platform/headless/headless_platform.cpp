@@ -1,7 +1,7 @@
 // The headless platform: virtual time instead of waiting, scripted keys, frames kept for inspection.
 #include "media/platform/headless/headless_platform.h"
 
-#include "media/bmp_file.h"
+#include "media/formats/bmp_file.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "media/platform/sdl/sdl_platform.h"
-#include "media/wav_parser.h"
+#include "media/formats/wav_parser.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // The WAVE parser: every size the file gives is checked against its length before anything is read.
-#include "media/wav_parser.h"
+#include "media/formats/wav_parser.h"
 
 #include <cstring>
 

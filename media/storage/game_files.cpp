@@ -1,5 +1,5 @@
 // The program folder, the one path rule for the game's files, and the reader that takes a file in whole.
-#include "media/game_files.h"
+#include "media/storage/game_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <climits>
 #include <new>
 
-#include "media/data_layout.h"
+#include "media/storage/data_layout.h"
 #include "media/runtime.h"
 
 namespace game_files {

@@ -1,10 +1,10 @@
 // Header fields at their fixed offsets, rows bottom row first; reading checks the header as the sprite loader does.
-#include "media/bmp_file.h"
+#include "media/formats/bmp_file.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "media/bmp_loader.h"
+#include "media/formats/bmp_loader.h"
 
 namespace bmp_file {
 namespace {

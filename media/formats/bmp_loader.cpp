@@ -1,5 +1,5 @@
 // Reading an uncompressed BMP held in memory; every read is checked against the file's length first.
-#include "media/bmp_loader.h"
+#include "media/formats/bmp_loader.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Windows-1252 to UTF-8: 0x80-0x9F through a table, the rest is Latin-1.
-#include "media/text_encoding.h"
+#include "media/formats/text_encoding.h"
 
 #include <cstdint>
 

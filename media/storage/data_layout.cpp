@@ -1,5 +1,5 @@
 // The data folder's candidates in order, the XDG rule for the save, and making the save folder.
-#include "media/data_layout.h"
+#include "media/storage/data_layout.h"
 
 #include <sys/stat.h>
 

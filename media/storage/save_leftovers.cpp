@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "media/files.h"
-#include "media/game_files.h"
+#include "media/storage/game_files.h"
 #include "media/interface.h"
 
 namespace {

@@ -41,6 +41,9 @@ TEST(CommandLineTest, EachArgumentListAsksForOneThing) {
       {{"--"}, Action::kPlay, false, ""},
       {{"--window", "--"}, Action::kPlay, true, ""},
       {{"--", "--help"}, Action::kUsageError, false, "unexpected argument '--help'"},
+      // Only the first "--" ends the options; a second one is an argument like any other.
+      {{"--", "--"}, Action::kUsageError, false, "unexpected argument '--'"},
+      {{"--window", "--", "--", "--help"}, Action::kUsageError, false, "unexpected argument '--'"},
   };
   for (const auto& c : cases) {
     std::string shown;

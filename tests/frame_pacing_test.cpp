@@ -49,6 +49,9 @@ TEST(FramePacer, ALateFrameKeepsTheRhythmAndALongGapStartsItAgain) {
   // stays on the old grid.
   EXPECT_EQ(pacer.Schedule(t0 + 30ms), t0 + 20ms);
   EXPECT_EQ(pacer.Schedule(t0 + 31ms), t0 + 40ms);
+  // Late by exactly one period (ready at the 60 ms slot's end): still the old grid.
+  EXPECT_EQ(pacer.Schedule(t0 + 80ms), t0 + 60ms);
+  EXPECT_EQ(pacer.Schedule(t0 + 81ms), t0 + 80ms);
   // After a 2 s pause the next frames do not rush to fill the missed slots.
   const Clock::time_point later = t0 + 2040ms;
   EXPECT_EQ(pacer.Schedule(later), later);
@@ -74,6 +77,7 @@ TEST(HeadlessClock, FlipsAreShownAtTheLaterOfTheirTimeAndTheirSlot) {
       {"a frame ready inside its slot waits for it", {{0, 0}, {5, 16}, {5, 32}, {20, 52}}},
       {"animation frames 20 ms apart are shown at once", {{0, 0}, {20, 20}, {20, 40}, {20, 60}, {20, 80}, {20, 100}}},
       {"a frame late by up to 16 ms keeps the rhythm", {{0, 0}, {30, 30}, {0, 32}, {0, 48}}},
+      {"a frame late by exactly 16 ms keeps it too", {{0, 0}, {32, 32}, {0, 32}, {0, 48}}},
       {"a frame late by more starts it again", {{0, 0}, {33, 33}, {0, 49}, {0, 65}}},
       {"after a long pause the next frame is shown at once", {{0, 0}, {800, 800}, {0, 816}, {2000, 2816}}},
   };

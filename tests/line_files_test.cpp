@@ -136,6 +136,26 @@ TEST(ProgramFolderTest, IsTheExecutablesFolderUntilSet) {
   EXPECT_EQ(ProgramFolder(), test_support::BinaryDir() + "/");
 }
 
+// A file opened under the number of a temporary file takes its place: the commit then fails, leaves
+// the file it was to replace and removes what it wrote, and closes nothing else, even when the
+// temporary file's descriptor went to another file meanwhile.
+TEST_F(LineFilesTest, ACommitAfterTheNumberWasReusedFailsAndTouchesNothingElse) {
+  Put("save.txt", "old\r\n");
+  Put("a.txt", "a1\r\na2\r\n");
+  Put("b.txt", "b1\r\nb2\r\n");
+  ASSERT_NE(FileCreateTemp(1, "save.txt"), 0);
+  FileWriteLine("new");
+  ASSERT_NE(FileOpenRead(1, "a.txt"), 0);  // closes the temporary file's descriptor
+  ASSERT_NE(FileOpenRead(2, "b.txt"), 0);  // and takes it up again
+  EXPECT_EQ(FileCommit(1, "save.txt"), 0);
+  EXPECT_EQ(Get("save.txt"), "old\r\n");
+  for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
+  // File 2, read last, is still the current file and still open.
+  EXPECT_EQ(FileReadLine(), "b1");
+  EXPECT_EQ(FileReadLine(), "b2");
+}
+
 TEST_F(LineFilesTest, TableGrowsByTenBeyondTheFileNumber) {
   EXPECT_EQ(files::TableSize(), 10);
   ASSERT_NE(FileCreate(25, "g.txt"), 0);

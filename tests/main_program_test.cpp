@@ -11,6 +11,7 @@
 #include "game/board_rules.h"
 #include "game/game.h"
 #include "game/save_format.h"
+#include "media/formats/bmp_file.h"
 #include "media/storage/game_files.h"
 #include "media/interface.h"
 #include "media/key_codes.h"
@@ -337,9 +338,12 @@ TEST(HeadlessDriverTest, SaveAndEscTogetherSaveThenEnd) {
 }
 
 TEST(HeadlessDriverTest, RejectsMalformedKeyScripts) {
-  for (const char* keys : {"100 press Space\n", "100 close Space\n"}) {
+  for (const char* keys : {"100 press Space\n", "100 close Space\n", "100 blur Space\n", "100 focus Space\n",
+                           "-5 down Space\n", "-0 down Space\n", "100 down\n", "100 down Space Space\n",
+                           "1e2 down Space\n"}) {
     SCOPED_TRACE(keys);
-    const auto r = test_support::RunKeys(keys);
+    // Until a time, so that a script taken by mistake ends too.
+    const auto r = test_support::RunKeys(keys, 1000);
     EXPECT_EQ(r.exitStatus, 2);
     EXPECT_NE(r.stderrText.find("line 1"), std::string::npos) << r.stderrText;
   }
@@ -380,6 +384,32 @@ TEST(HeadlessLogTest, LinesReadBackAsTheEventsTheyRecord) {
   for (const char* notAnEvent :
        {"", "16", "16 ", "flip 1", "x16 flip 1", "16 blink 1", "4294967296 flip 1", "-1 end 0"})
     EXPECT_FALSE(platform::ParseLogLine(notAnEvent)) << notAnEvent;
+}
+
+// A shot at ms shows the frame on the display at ms: one flipped at exactly that time, not the one
+// before it; between flips, the last one shown.
+TEST(HeadlessShotTest, AShotShowsTheFrameOnTheDisplayAtItsTime) {
+  auto& p = test_support::FreshPlatform();
+  const std::string dir = test_support::TempDir();
+  ASSERT_TRUE(p.ScreenOpen(2, 1, ""));
+  const struct {
+    uint32_t ms;
+    uint16_t shows;  // the colour of the frame flipped at 0, 16, 32 and 48 ms: 1, 2, 3, 4
+  } kShots[] = {{0, 1}, {15, 1}, {16, 2}, {17, 2}, {32, 3}, {48, 4}};
+  for (const auto& s : kShots) p.AddShot(s.ms, dir + std::to_string(s.ms) + ".bmp");
+  for (uint16_t colour = 1; colour <= 4; ++colour) {
+    const uint16_t pixels[2] = {colour, colour};
+    p.Present(pixels, 2, 1);
+    EXPECT_EQ(p.Now(), 16u * (colour - 1u));
+  }
+  // The last one is written at the end.
+  EXPECT_THROW(p.Stop(), test_support::ProgramEnded);
+  for (const auto& s : kShots) {
+    bmp_file::Picture shot;
+    ASSERT_EQ(bmp_file::Read(dir + std::to_string(s.ms) + ".bmp", &shot), bmp_file::ReadResult::kOk) << s.ms;
+    const uint16_t colour[2] = {s.shows, s.shows};
+    EXPECT_EQ(shot.pixels, bmp_file::FromRgb565(colour, 2, 1).pixels) << "the shot at " << s.ms << " ms";
+  }
 }
 
 TEST(HeadlessDriverTest, RelativePathsAreTakenFromTheFolderItStartsIn) {

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -142,7 +144,7 @@ TEST(LeftoverTest, EachKilledSaveLeavesOneFileWhichTheNextStartRemoves) {
 TEST(LeftoverTest, TheStartRemovesOnlyFilesOfTheSavesOwnNamesOfEndedRuns) {
   const std::string dir = test_support::FreshProgramDir(), img = dir + "IMG/";
   const std::string ended = std::to_string(EndedPid()), ours = std::to_string(getpid());
-  enum Kind { kFile, kFolder, kLink };
+  enum Kind { kFile, kFolder, kLink, kAnotherUsersFile };
   const struct {
     std::string name;
     Kind kind;
@@ -166,12 +168,18 @@ TEST(LeftoverTest, TheStartRemovesOnlyFilesOfTheSavesOwnNamesOfEndedRuns) {
       {"Other.txt.new-" + ended + "-1", kFile, false},
       {kTempStart + ended + "-2", kFolder, false},
       {kTempStart + ended + "-3", kLink, false},
+      {kTempStart + ended + "-5", kAnotherUsersFile, false},
   };
   std::ofstream(dir + "target") << "kept";
   for (const auto& c : kCases) {
     if (c.kind == kFile) std::ofstream(img + c.name) << "1\r\n";
     if (c.kind == kFolder) fs::create_directory(img + c.name);
     if (c.kind == kLink) fs::create_symlink(dir + "target", img + c.name);
+    if (c.kind == kAnotherUsersFile) {
+      std::ofstream(img + c.name) << "1\r\n";
+      ASSERT_EQ(chown((img + c.name).c_str(), geteuid() + 1, getegid()), 0)
+          << "giving a file to another user takes root, as the tests run: " << std::strerror(errno);
+    }
   }
   // The save's own name, but not in its folder.
   const std::string beside = std::string(kTempStart) + ended + "-1";

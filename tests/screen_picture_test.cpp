@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,7 +41,7 @@ Frame Scene(uint16_t markerColour) {
 struct Sizes {
   int w, h;
 };
-constexpr Sizes kScreens[] = {{800, 600}, {1280, 1024}, {1920, 1080}, {1700, 1300}};
+constexpr Sizes kScreens[] = {{800, 600}, {1280, 1024}, {1920, 1080}, {1700, 1300}, {640, 480}, {500, 300}};
 
 class ScreenPictureTest : public testing::TestWithParam<Sizes> {
  protected:
@@ -109,6 +110,40 @@ TEST_P(ScreenPictureTest, StaysExactlyTheFrameAndSendsOnlyWhatChanged) {
   for (uint16_t& p : noise) p = uint16_t(random());
   Show(noise, "every pixel new");
   Show(black, "back to black");
+}
+
+// Fills the part of a rectangle that lies inside the frame.
+void Fill(Frame& f, int x0, int y0, int w, int h, uint16_t colour) {
+  for (int y = std::max(y0, 0); y < std::min(y0 + h, kH); ++y)
+    for (int x = std::max(x0, 0); x < std::min(x0 + w, kW); ++x) f[size_t(y) * kW + size_t(x)] = colour;
+}
+
+// Random frames, each drawn over the last: rectangles of many widths that touch and overlap, often on
+// the 16-pixel tile grid so that runs of changed tiles in consecutive bands start in the same column
+// with other widths; then strokes as lines and texts make them, and noise. After every update the
+// picture is the frame drawn whole.
+TEST_P(ScreenPictureTest, AfterRandomFramesThePictureIsTheFrameDrawnWhole) {
+  std::mt19937 random(uint32_t(2026 + w_ + h_));
+  auto below = [&](unsigned n) { return int(random() % n); };
+  Frame f(size_t(kW) * kH, 0);
+  Show(f, "black");
+  for (int round = 0; round < 80; ++round) {
+    for (int i = below(8); i >= 0; --i) {
+      const bool onGrid = below(2) == 0;
+      const int x = onGrid ? 16 * below(kW / 16) : below(kW), y = onGrid ? 16 * below(kH / 16) : below(kH);
+      const int w = 1 + below(below(3) == 0 ? 400 : 48), h = 1 + below(below(3) == 0 ? 200 : 40);
+      Fill(f, x, y, w, h, uint16_t(random()));
+      // Right below it, from the same column, one of another width.
+      if (below(2) == 0) Fill(f, x, y + h, 1 + below(400), 1 + below(60), uint16_t(random()));
+    }
+    for (int i = below(30); i > 0; --i) {
+      const int x0 = below(kW), y0 = below(kH), len = below(40);
+      for (int k = 0; k <= len && x0 + k < kW; ++k) f[size_t(std::min(kH - 1, y0 + k / 3)) * kW + size_t(x0 + k)] ^= 0xFFFF;
+    }
+    for (int i = below(100); i > 0; --i) f[random() % f.size()] = uint16_t(random());
+    Show(f, "random frame " + std::to_string(round));
+    if (HasFailure()) return;
+  }
 }
 
 TEST_P(ScreenPictureTest, AfterTheDisplayLostItSendsTheWholeFrameOnce) {

@@ -84,6 +84,44 @@ TEST(SharpScaler, WholeNumberScalesShowEachPixelAsAnExactBlockAndLeaveTheBars) {
   }
 }
 
+// A screen smaller than the frame shows, in each screen pixel, the frame pixel under its middle,
+// unblended; the bars stay as they were.
+TEST(SharpScaler, ASmallerScreenShowsTheFramePixelUnderEachScreenPixelsMiddle) {
+  std::mt19937 random(11);
+  std::vector<uint16_t> frame(size_t(kW) * kH);
+  for (uint16_t& p : frame) p = uint16_t(random());
+  struct Case {
+    int w, h;
+    Area picture;
+  };
+  for (const Case& c : {Case{400, 300, {0, 0, 400, 300}}, Case{640, 480, {0, 0, 640, 480}},
+                        Case{600, 450, {0, 0, 600, 450}}, Case{500, 300, {50, 0, 400, 300}},
+                        Case{320, 400, {0, 80, 320, 240}}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    SharpScaler scaler;
+    scaler.Configure(kW, kH, c.w, c.h);
+    ASSERT_EQ(scaler.Picture(), c.picture);
+    const Screen s = Scale(frame, c.w, c.h);
+    const Area p = c.picture;
+    int wrong = 0, barsTouched = 0;
+    std::string first;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        if (x < p.x || y < p.y || x >= p.x + p.w || y >= p.y + p.h) {
+          barsTouched += s.At(x, y) != 0xDEADBEEF;
+          continue;
+        }
+        // The middle of screen pixel j lies at (j + 1/2) kW / p.w frame pixels.
+        const int fx = (2 * (x - p.x) + 1) * kW / (2 * p.w), fy = (2 * (y - p.y) + 1) * kH / (2 * p.h);
+        const uint32_t want = Rgb565ToXrgb(frame[size_t(fy) * kW + size_t(fx)]);
+        if (s.At(x, y) != want && wrong++ == 0)
+          first = std::to_string(x) + "," + std::to_string(y) + ": " + Hex(s.At(x, y)) + " not " + Hex(want);
+      }
+    EXPECT_EQ(wrong, 0) << "first at " << first;
+    EXPECT_EQ(barsTouched, 0);
+  }
+}
+
 // Five frame columns (or rows) in red, green, blue, white and black, repeated. At 1.6 each becomes 1.6
 // screen pixels: five frame pixels are eight screen pixels, and a screen pixel that two frame pixels
 // share is mixed by their shares (60/40, 20/80, 80/20, 40/60). At 1.8 five are nine.
@@ -168,6 +206,9 @@ TEST(SharpScaler, ScreenAreaOfAFramePixelTakesInItsSeams) {
       {1280, 1024, {799, 599, 1, 1}, {1278, 990, 2, 2}},
       // At 1.8 the picture starts 240 columns in.
       {1920, 1080, {1, 0, 2, 1}, {241, 0, 5, 2}},
+      // At 0.5 screen pixel j shows frame pixel 2j + 1; the even ones reach no screen pixel.
+      {400, 300, {3, 5, 2, 2}, {1, 2, 1, 1}},
+      {400, 300, {4, 4, 1, 1}, {2, 2, 0, 0}},
   };
   for (const Case& c : cases) {
     SharpScaler scaler;

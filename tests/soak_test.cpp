@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 
+#include "game/board_rules.h"
 #include "game/game.h"
 #include "game/save_format.h"
 #include "media/storage/game_files.h"
@@ -56,6 +57,7 @@ TEST(SoakTest, TenHoursOfRandomKeys) {
 
   Game game;
   game.StartUp();
+  const HubTable kHubs = board_rules::DefaultHubTable(400, 300);
 
   const uint64_t endMs = SoakHours() * kHourMs;
   std::vector<int> held;
@@ -113,6 +115,16 @@ TEST(SoakTest, TenHoursOfRandomKeys) {
     ASSERT_TRUE(s.selectedWheel >= 1 && s.selectedWheel <= 5) << s.selectedWheel;
     ASSERT_GE(s.level, 1);
     ASSERT_TRUE(s.turnStep == 0 || (s.turnStep % 2 == 1 && s.turnStep <= 47)) << s.turnStep;
+    // The layout never moves: the centre and the hub table stay the start's (saves give them back
+    // unchanged), and only an outer turn in progress hides wheels, each entry 0 or 1.
+    ASSERT_EQ(s.centreX, 400) << "at " << p.Now() << " ms";
+    ASSERT_EQ(s.centreY, 300) << "at " << p.Now() << " ms";
+    ASSERT_EQ(s.hubTable.hubX, kHubs.hubX) << "at " << p.Now() << " ms";
+    ASSERT_EQ(s.hubTable.hubY, kHubs.hubY) << "at " << p.Now() << " ms";
+    ASSERT_EQ(s.wheelVisible[0], 0);
+    for (int w = 1; w <= 4; ++w)
+      ASSERT_TRUE(s.wheelVisible[size_t(w)] == 1 || (s.turnStep != 0 && s.wheelVisible[size_t(w)] == 0))
+          << "wheel " << w << " hidden " << s.wheelVisible[size_t(w)] << " with turnStep " << s.turnStep;
     if (s.level > lastLevel && passes > 1) ++levelsSolved;
     lastLevel = s.level;
 

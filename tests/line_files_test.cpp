@@ -156,12 +156,19 @@ TEST_F(LineFilesTest, ACommitAfterTheNumberWasReusedFailsAndTouchesNothingElse) 
   EXPECT_EQ(FileReadLine(), "b2");
 }
 
-TEST_F(LineFilesTest, TableGrowsByTenBeyondTheFileNumber) {
-  EXPECT_EQ(files::TableSize(), 10);
+// Any file number can be used, far beyond the first ones too.
+TEST_F(LineFilesTest, AnyFileNumberCanBeUsed) {
   ASSERT_NE(FileCreate(25, "g.txt"), 0);
-  EXPECT_EQ(files::TableSize(), 35);
+  FileWriteLine("25");
   FileClose(25);
-  EXPECT_EQ(files::TableSize(), 35);
+  ASSERT_NE(FileCreate(1000, "h.txt"), 0);
+  FileWriteLine("1000");
+  FileClose(1000);
+  EXPECT_EQ(Get("g.txt"), "25\r\n");
+  EXPECT_EQ(Get("h.txt"), "1000\r\n");
+  ASSERT_NE(FileOpenRead(25, "g.txt"), 0);
+  EXPECT_EQ(FileReadLine(), "25");
+  FileClose(25);
 }
 
 TEST_F(LineFilesTest, ClosedFileReadsEmpty) {

@@ -334,7 +334,7 @@ TEST(HeadlessDriverTest, SaveAndEscTogetherSaveThenEnd) {
   int sounds = 0;
   for (size_t i = lastFlip; i < message; ++i)
     sounds += r.events[i].kind == EventKind::kSound && r.events[i].detail == "1";
-  EXPECT_EQ(sounds, 21);
+  EXPECT_EQ(sounds, test_support::kPacedSteps);
 }
 
 TEST(HeadlessDriverTest, RejectsMalformedKeyScripts) {
@@ -523,8 +523,8 @@ TEST(CloseRequestTest, ASaveUnderWayIsFinishedFirst) {
   EXPECT_EQ(PassUntilTheEnd(game, 10), 0);
   ExpectFarewellThenEnd(p.Events());
   // All 21 steps of the save (840 ms), then the end at once; still within the second.
-  EXPECT_EQ(test_support::Select(p.Events(), EventKind::kSound, "1", mark).size(), 21u);
-  EXPECT_EQ(p.Now(), start + 21 * 40);
+  EXPECT_EQ(test_support::Select(p.Events(), EventKind::kSound, "1", mark).size(), size_t(test_support::kPacedSteps));
+  EXPECT_EQ(p.Now(), start + test_support::kPacingMs);
   const std::string bytes = ReadBytes(dir + save_format::kFileName);
   EXPECT_EQ(bytes, save_format::FileText(save_format::ValuesOf(game.state)));
   for (const auto& e : fs::directory_iterator(dir + "IMG"))

@@ -35,7 +35,9 @@ using test_support::EventKind;
 using test_support::InChild;
 using test_support::ReadBytes;
 
-constexpr uint32_t kPacingMs = 21 * 40;
+using test_support::kPacedStepMs;
+using test_support::kPacedSteps;
+using test_support::kPacingMs;
 
 bool SameState(const GameState& a, const GameState& b) {
   return a.board == b.board && a.selectedWheel == b.selectedWheel && a.level == b.level &&
@@ -130,7 +132,7 @@ TEST_F(SaveGameTest, SaveWritesTheExampleWith21PacedStepsAndNoFrames) {
 
   const Cost cost = Measure(&Game::SaveGame);
   EXPECT_EQ(cost.ms, kPacingMs);
-  EXPECT_EQ(cost.sounds, 21);
+  EXPECT_EQ(cost.sounds, kPacedSteps);
   EXPECT_EQ(cost.frames, 0u);
   EXPECT_EQ(SaveBytes(),
             "1\r\n1\r\n1\r\n1\r\n2\r\n2\r\n2\r\n2\r\n3\r\n3\r\n3\r\n3\r\n4\r\n4\r\n4\r\n4\r\n"
@@ -169,7 +171,7 @@ TEST_F(SaveGameTest, RoundTripGivesThePositionBackAndTheSameBytes) {
 
   const Cost cost = Measure(&Game::LoadGame);
   EXPECT_EQ(cost.ms, kPacingMs);
-  EXPECT_EQ(cost.sounds, 21);
+  EXPECT_EQ(cost.sounds, kPacedSteps);
   EXPECT_EQ(cost.frames, 0u);
   EXPECT_TRUE(SameState(game_.state, expected));
   EXPECT_TRUE(game_.noticeText.empty());
@@ -270,7 +272,7 @@ TEST_F(SaveGameTest, HeldKeysSaveAndLoadOncePerPass) {
       const int sounds = TurnSounds();
       const uint32_t t = platform_->Now();
       ASSERT_TRUE(game_.Pass());
-      EXPECT_EQ(TurnSounds() - sounds, 21);
+      EXPECT_EQ(TurnSounds() - sounds, kPacedSteps);
       // One presented frame, shown at once after the long step before it, and the pacing.
       EXPECT_EQ(platform_->Now() - t, kPacingMs);
     }
@@ -343,7 +345,7 @@ struct Area {
 };
 // Where the notice stands (the progress line's place; the banner ends above it).
 constexpr Area kNoticeArea{220, 118, 700, 145};
-// Where the control lines stand, to tell whether the scene draws texts at all.
+// Where the control lines stand, to tell that the scene draws its texts at all.
 constexpr Area kControlLinesArea{10, 170, 200, 280};
 
 // How many pixels of `area` are yellow, as `isYellow(x, y)` tells.
@@ -364,7 +366,8 @@ TEST_F(SaveGameTest, TheNoticeShowsOnThePlayingScreenInYellow) {
   ASSERT_TRUE(game_.Pass());
   const auto& frame = platform_->VisibleFrame();
   const int w = platform_->FrameWidth();
-  if (FramePixels(frame, w, kControlLinesArea) == 0) GTEST_SKIP() << "the scene draws no texts in this build";
+  // Start-up needs the font, so the control lines are always drawn: without them nothing here is seen.
+  ASSERT_GT(FramePixels(frame, w, kControlLinesArea), 0) << "the scene draws no texts";
   EXPECT_EQ(FramePixels(frame, w, kNoticeArea), 0);
 
   game_.LoadGame();  // no save yet
@@ -389,7 +392,7 @@ TEST_F(SaveGameTest, ASaveOrLoadThatSucceedsTakesAwayTheNoticeOfAnEarlierFailure
   };
   ASSERT_TRUE(game_.Pass());
   ASSERT_TRUE(game_.Pass());
-  if (FramePixels(platform_->VisibleFrame(), w, kControlLinesArea) == 0) GTEST_SKIP() << "the scene draws no texts in this build";
+  ASSERT_GT(FramePixels(platform_->VisibleFrame(), w, kControlLinesArea), 0) << "the scene draws no texts";
 
   game_.LoadGame();  // no save yet
   ASSERT_EQ(game_.noticeText, texts::kNoSave);
@@ -663,7 +666,7 @@ TEST(SaveGameRunTest, LoadWithoutASaveShowsTheNoticeAndPlayGoesOn) {
 
   int controls = 0;
   EXPECT_EQ(ShotNoticePixels(work + "before.bmp", &controls), 0);
-  if (controls == 0) GTEST_SKIP() << "the scene draws no texts in this build";
+  ASSERT_GT(controls, 0) << "the scene draws no texts";
   EXPECT_GT(ShotNoticePixels(work + "notice.bmp", &controls), 20);
   EXPECT_EQ(ShotNoticePixels(work + "after.bmp", &controls), 0);
 }
@@ -680,8 +683,8 @@ TEST(SaveGameRunTest, SaveThenLoadInOneRun) {
     std::vector<uint32_t> sounds;
     for (const auto& e : result.Of(EventKind::kSound, "1"))
       if (e.ms >= pressed && e.ms < pressed + 1000) sounds.push_back(e.ms);
-    ASSERT_EQ(sounds.size(), 21u);
-    for (size_t i = 1; i < sounds.size(); ++i) EXPECT_EQ(sounds[i] - sounds[i - 1], 40u);
+    ASSERT_EQ(sounds.size(), size_t(kPacedSteps));
+    for (size_t i = 1; i < sounds.size(); ++i) EXPECT_EQ(sounds[i] - sounds[i - 1], kPacedStepMs);
     for (const auto& e : result.Of(EventKind::kFlip)) EXPECT_FALSE(e.ms > sounds.front() && e.ms < sounds.back());
   }
 

@@ -122,17 +122,21 @@ TEST_F(SoundTest, PlatformGetsTheFormatAndExactlyTheSampleBytes) {
   }
 }
 
-TEST_F(SoundTest, TableGrowsToTheSlotPlusFifty) {
-  const struct {
-    int32_t slot;
-    int32_t size;
-  } kSteps[] = {{49, 50}, {0, 50}, {60, 110}, {109, 110}, {110, 160}};
-  for (const auto& s : kSteps) {
-    SCOPED_TRACE("slot " + std::to_string(s.slot));
-    ASSERT_EQ(Load(s.slot, WavLayout{}).error, LoadError::kNone);
-    EXPECT_EQ(sound::TableSize(), s.size);
-    EXPECT_EQ(recorder.channels.back(), s.size);
-    EXPECT_NE(sound::Slot(s.slot), nullptr);
+// Any slot number can be filled, each sound plays on a mixer channel of its own slot's number, and the
+// slots filled before keep their sounds.
+TEST_F(SoundTest, AnySlotNumberCanBeFilledAndPlaysOnItsOwnChannel) {
+  std::vector<std::pair<int32_t, platform::PlatformSound*>> filled;
+  for (int32_t slot : {49, 0, 60, 109, 110, 1000}) {
+    SCOPED_TRACE("slot " + std::to_string(slot));
+    ASSERT_EQ(Load(slot, WavLayout{}).error, LoadError::kNone);
+    filled.emplace_back(slot, LastCreated());
+    EXPECT_GT(recorder.channels.back(), slot) << "no mixer channel for the slot";
+    for (const auto& [n, made] : filled) {
+      EXPECT_EQ(sound::Slot(n), made) << "slot " << n;
+      SoundPlay(n, 0);
+      EXPECT_EQ(recorder.played.back().slot, n);
+      EXPECT_EQ(recorder.played.back().sound, made);
+    }
   }
 }
 

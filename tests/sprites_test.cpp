@@ -349,18 +349,24 @@ TEST_F(SpriteTest, ASpriteWiderThanTheTargetIsCutOnBothSides) {
   EXPECT_EQ(Back(), Expected(2, 1, -5));
 }
 
-TEST_F(SpriteTest, TableGrowsByFiftyBeyondTheSlotFilled) {
-  EXPECT_EQ(sprites::Count(), 50);
+TEST_F(SpriteTest, AnySlotNumberCanBeFilledAndTheSlotsFilledBeforeKeepTheirSprites) {
   const std::vector<uint8_t> f = Plain(1, 1, 24, 0xFFFFFF);
-  ASSERT_EQ(SpriteLoadMemory(60, f.data(), f.size()).error, LoadError::kNone);
-  EXPECT_EQ(sprites::Count(), 110);
-  ASSERT_EQ(SpriteLoadMemory(109, f.data(), f.size()).error, LoadError::kNone);
-  EXPECT_EQ(sprites::Count(), 110);
-  ASSERT_NE(SpriteCreate(110, 1, 1), nullptr);
-  EXPECT_EQ(sprites::Count(), 160);
-  EXPECT_NE(SlotSurface(60), nullptr);
+  std::vector<int> filled;
+  for (int n : {60, 109, 110, 49, 0, 1000}) {
+    SCOPED_TRACE(n);
+    if (n == 110) ASSERT_NE(SpriteCreate(n, 1, 1), nullptr);
+    else ASSERT_EQ(SpriteLoadMemory(n, f.data(), f.size()).error, LoadError::kNone);
+    filled.push_back(n);
+    for (int m : filled) EXPECT_NE(SlotSurface(m), nullptr) << "slot " << m;
+  }
+  // Making room ahead of time keeps them too.
   SpriteTableGrow(300);
-  EXPECT_EQ(sprites::Count(), 350);
+  for (int m : filled) EXPECT_NE(SlotSurface(m), nullptr) << "slot " << m;
+  // A sprite in a slot beyond all the others draws as any other.
+  NumberedSprite(1200, 3, 2);
+  SpriteDrawKeyed(1200, 2, 1);
+  EXPECT_EQ(Back(), Expected(1200, 2, 1));
+  ScreenClear(0, 0, 8);
 
   // Operations that expect an existing slot neither grow the table nor touch anything.
   SpriteDrawKeyed(500, 0, 0);
@@ -378,7 +384,8 @@ TEST_F(SpriteTest, TableGrowsByFiftyBeyondTheSlotFilled) {
   EXPECT_EQ(SpriteCreate(-5, 1, 1), nullptr);
   EXPECT_EQ(SpriteCreate(INT_MAX, 1, 1), nullptr);
   SpriteTableGrow(INT_MAX);
-  EXPECT_EQ(sprites::Count(), 350);
+  for (int m : filled) EXPECT_NE(SlotSurface(m), nullptr) << "slot " << m;
+  EXPECT_EQ(SlotSurface(500), nullptr);
 }
 
 TEST_F(SpriteTest, ScreenCloseEmptiesEverySlotAndKeepsTheTable) {

@@ -14,6 +14,11 @@
 
 namespace test_support {
 
+// A save or a load: one paced step per board value and hub pair, each a turn sound and 40 ms.
+constexpr int kPacedSteps = 21;
+constexpr uint32_t kPacedStepMs = 40;
+constexpr uint32_t kPacingMs = kPacedSteps * kPacedStepMs;
+
 // A fresh platform seeded with `seed` and a started game that has not run a pass yet; `prepare` may set
 // the platform up before the start-up (a device that fails, say).
 platform::HeadlessPlatform& StartFresh(Game& game, uint32_t seed = 1, std::string* programDir = nullptr,

@@ -27,6 +27,7 @@
 #include "media/platform/headless/headless_platform.h"
 #include "media/platform/platform.h"
 #include "media/platform/sdl/sdl_platform.h"
+#include "tests/support/xvfb_server.h"
 
 // Last: Xlib's macros must not meet the headers above.
 #include <X11/Xlib.h>
@@ -128,56 +129,7 @@ bool ComposeWithTheGame() {
 
 // ---- A private virtual X server on a display number it picks itself ----
 
-class Xvfb {
- public:
-  ~Xvfb() { Stop(); }
-  bool Start(const std::string& screen) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 1);
-      dup2(null, 2);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    char buf[32] = {};
-    ssize_t got = 0;
-    // Xvfb writes the display number once it accepts clients.
-    while (got < ssize_t(sizeof buf) - 1) {
-      const ssize_t n = read(fds[0], buf + got, sizeof buf - 1 - size_t(got));
-      if (n <= 0) break;
-      got += n;
-      if (std::memchr(buf, '\n', size_t(got))) break;
-    }
-    close(fds[0]);
-    if (got <= 0 || pid_ <= 0) {
-      Stop();
-      return false;
-    }
-    display_.assign(1, ':');
-    display_.append(buf, std::strcspn(buf, "\n"));
-    return true;
-  }
-  void Stop() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
-  }
-  pid_t Pid() const { return pid_; }
-  const std::string& Display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
+using Xvfb = test_support::XvfbServer;
 
 // Watches the screen for the game's first picture: any pixel that is not black in one row across the
 // banner, read straight from the X server.

@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,11 +21,6 @@ namespace {
 bool OnPath(const char* program) {
   const std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
 }
 
 std::string ReadStream(FILE* f) {
@@ -74,71 +68,22 @@ std::string X11SkipReason() {
 #endif
 }
 
-XServer::~XServer() { Stop(); }
-
 bool XServer::Start(int width, int height, int depth) {
-  for (int n = 90 + int(getpid() % 50); n < 400; ++n) {
-    const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-    if (Exists(lock) || Exists(socket)) continue;
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-    std::string disp = ":";
-    disp += std::to_string(n);
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 1);
-      dup2(null, 2);
-      execlp("Xvfb", "Xvfb", disp.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-ac",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (int i = 0; i < 100; ++i) {
-      if (Exists(socket)) {
-        pid_ = pid;
-        display_ = disp;
-        // The server accepts clients once xdpyinfo-like queries answer.
-        for (int j = 0; j < 50; ++j) {
-          if (Run("xwininfo -root >/dev/null 2>&1") == 0) return true;
-          RealSleepMs(50);
-        }
-        return true;
-      }
-      int status;
-      if (waitpid(pid, &status, WNOHANG) == pid) break;  // lost the race for this display
-      RealSleepMs(50);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
+  if (!server_.Start(std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth))) return false;
+  // The server has said it accepts clients; a client's first query shows that it also answers.
+  if (Run("xwininfo -root >/dev/null 2>&1") == 0) return true;
+  server_.Stop();
   return false;
 }
 
-void XServer::Stop() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    for (int i = 0; i < 40; ++i) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        return;
-      }
-      RealSleepMs(50);
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-}
-
 int XServer::Run(const std::string& command) const {
-  const std::string cmd = "DISPLAY=" + display_ + " " + command;
+  const std::string cmd = "DISPLAY=" + Display() + " " + command;
   const int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string XServer::Output(const std::string& command) const {
-  const std::string cmd = "DISPLAY=" + display_ + " " + command;
+  const std::string cmd = "DISPLAY=" + Display() + " " + command;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return "";
   std::string out = ReadStream(p);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/xvfb_server.h"
+
 namespace test_support {
 
 struct Rgb {
@@ -34,12 +36,10 @@ struct OwnsAProcess {
 
 class XServer : OwnsAProcess {
  public:
-  ~XServer();
-
-  // Starts Xvfb on a free display with one screen of that size; false if it does not come up.
+  // Starts Xvfb on a free display with one screen of that size; false if it ends or never answers.
   bool Start(int width, int height, int depth);
-  void Stop();
-  const std::string& Display() const { return display_; }
+  void Stop() { server_.Stop(); }
+  const std::string& Display() const { return server_.Display(); }
 
   // Runs a shell command with DISPLAY set to this server; returns its exit status.
   int Run(const std::string& command) const;
@@ -55,8 +55,7 @@ class XServer : OwnsAProcess {
   bool PressInWindow(const std::string& prefix, const std::string& key) const;
 
  private:
-  pid_t pid_ = -1;
-  std::string display_;
+  XvfbServer server_;
 };
 
 // A child program with its own environment and working folder.

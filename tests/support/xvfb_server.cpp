@@ -1,0 +1,83 @@
+// A private virtual X server (Xvfb) on a display number it picks itself, for the tests and the benchmark.
+#include "tests/support/xvfb_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace test_support {
+
+bool XvfbServer::Start(const std::string& screen, int timeoutMs) {
+  Stop();
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  pid_ = fork();
+  if (pid_ < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    pid_ = -1;
+    return false;
+  }
+  if (pid_ == 0) {
+    // The child's own end stays open across the exec: Xvfb writes the display number into it.
+    const int writeEnd = dup(fds[1]);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(null, 2);
+    const std::string fd = std::to_string(writeEnd);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-ac",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  // Xvfb writes the number once it accepts clients; an end of file means it ended without one.
+  char buf[32] = {};
+  size_t got = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  bool line = false;
+  while (!line && got < sizeof buf - 1) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{fds[0], POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) break;
+    const ssize_t n = read(fds[0], buf + got, sizeof buf - 1 - got);
+    if (n <= 0) break;
+    got += size_t(n);
+    line = std::memchr(buf, '\n', got) != nullptr;
+  }
+  close(fds[0]);
+  const size_t digits = std::strspn(buf, "0123456789");
+  if (!line || digits == 0 || buf[digits] != '\n') {
+    Stop();
+    return false;
+  }
+  display_.assign(1, ':');
+  display_.append(buf, digits);
+  return true;
+}
+
+void XvfbServer::Stop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 40; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_ = -1;
+  display_.clear();
+}
+
+}  // namespace test_support

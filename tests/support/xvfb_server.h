@@ -1,0 +1,30 @@
+// A private virtual X server (Xvfb) on a display number it picks itself, for the tests and the benchmark.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace test_support {
+
+class XvfbServer {
+ public:
+  XvfbServer() = default;
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+  ~XvfbServer() { Stop(); }
+
+  // Starts Xvfb with one screen of `screen` ("WIDTHxHEIGHTxDEPTH"). True once the server says it
+  // accepts clients; false, with the server stopped, if it ends first or says nothing for `timeoutMs`.
+  bool Start(const std::string& screen, int timeoutMs = 15000);
+  void Stop();
+  pid_t Pid() const { return pid_; }
+  // ":N" once started.
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+}  // namespace test_support

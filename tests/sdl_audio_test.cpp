@@ -150,13 +150,18 @@ TEST(SdlAudioTest, RestartCutsTheSoundOffAndADifferentSoundMixesIn) {
   platform::AudioFormat tooMany{1, 300, kRate, 0, 0, 16};
   EXPECT_EQ(sdl.AudioCreate(tooMany, tone1.data(), tone1.size()), nullptr);
 
-  // Nothing plays yet, so nothing is mixed.
+  // Nothing plays yet, so nothing is mixed. Each sound is asked for between two readings of the
+  // count: the mixer starts it at the start of the next buffer it begins, which is at most one buffer
+  // after the count read after the ask (one may have been under way, unseen by the count, when the
+  // mixer only seemed asleep because the scheduler held its thread back).
   ASSERT_TRUE(WaitForQuietMixer()) << "the mixer runs while nothing plays";
   const long first = mixedFrames.load();
   sdl.AudioPlay(1, one, false);
+  const long firstAsked = mixedFrames.load();
   ASSERT_TRUE(WaitForMixer(first + Ms(100)));
   const long again = mixedFrames.load();
   sdl.AudioPlay(1, one, false);
+  const long againAsked = mixedFrames.load();
   ASSERT_TRUE(WaitForMixer(again + Ms(50)));
   const long second = mixedFrames.load();
   sdl.AudioPlay(2, two, false);
@@ -164,10 +169,9 @@ TEST(SdlAudioTest, RestartCutsTheSoundOffAndADifferentSoundMixesIn) {
   // Once both have ended the mixer stops, within a buffer of the end of the restarted sound 1.
   ASSERT_TRUE(WaitForQuietMixer()) << "the mixer goes on after the sounds ended";
   const long quiet = mixedFrames.load();
-  EXPECT_GE(quiet - first, (again - first) + kL1);
-  EXPECT_LE(quiet - first, (again - first) + kL1 + 2 * kBufferFrames);
   // Asked for while the mixer sleeps, a sound is in the very next buffer mixed.
   sdl.AudioPlay(2, two, false);
+  const long quietAsked = mixedFrames.load();
   ASSERT_TRUE(WaitForMixer(quiet + Ms(150)));
   sdl.AudioFree(one);
   sdl.AudioFree(two);
@@ -184,19 +188,32 @@ TEST(SdlAudioTest, RestartCutsTheSoundOffAndADifferentSoundMixesIn) {
   ASSERT_EQ(left, right);
 
   // Sound 1 starts on a level of 0.2 A: its first sample is the first one that is not silent. It was
-  // asked for while the mixer slept, so it is the first sample mixed after that.
+  // asked for while the mixer slept, so it starts a buffer: the first one mixed after the ask.
   size_t onset = 0;
   while (onset < left.size() && std::abs(left[onset]) < 100) ++onset;
   ASSERT_LT(onset, left.size()) << "nothing was heard";
-  EXPECT_EQ(long(onset), first);
-  // So is the second sound 2, asked for after the mixer fell quiet again.
+  EXPECT_EQ(long(onset) % kBufferFrames, 0) << onset;
+  EXPECT_GE(long(onset), first);
+  EXPECT_LE(long(onset), firstAsked + kBufferFrames);
+  // So does the second sound 2, asked for after the mixer fell quiet again (its tone rises from 0).
   ASSERT_LT(size_t(quiet), left.size());
   size_t wakeOnset = size_t(quiet);
   while (wakeOnset < left.size() && std::abs(left[wakeOnset]) < 1000) ++wakeOnset;
-  EXPECT_LT(long(wakeOnset) - quiet, 8) << "the sound after the quiet time started late";
+  EXPECT_LT(long(wakeOnset), quietAsked + kBufferFrames + 8) << "the sound after the quiet time started late";
+  // The restart is a buffer's start between the readings around its ask, where the level falls back.
+  long restart = -1;
+  double lowest = 0;
+  for (long b = again; b <= againAsked + kBufferFrames; b += kBufferFrames) {
+    double mean = 0;
+    for (long i = b; i < b + kWindow; ++i) mean += left.at(size_t(i));
+    if (restart < 0 || mean < lowest) restart = b, lowest = mean;
+  }
+  EXPECT_GE(quiet, restart + kL1);
+  EXPECT_LE(quiet, restart + kL1 + 2 * kBufferFrames);
   left.resize(size_t(quiet));
   const auto windows = Analyse(left, onset);
-  const long restartAt = again - first, secondAt = second - first;  // frames after the onset, +- a buffer
+  // Frames after the onset; sound 2 started within a buffer or so after `second`.
+  const long restartAt = restart - long(onset), secondAt = second - long(onset);
   auto windowAt = [&](long frame) { return windows.at(size_t(frame / kWindow)); };
 
   // Never two copies of sound 1: its level stays at most that of one copy at its loudest.

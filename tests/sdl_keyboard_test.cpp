@@ -101,7 +101,8 @@ TEST_F(SdlKeyboardTest, AnotherWindowWithTheFocusLeavesTheLastSnapshot) {
   const bool away = PollUntil(sdl, [&] { return SDL_GetKeyboardFocus() == other; });
   ASSERT_TRUE(Xdotool("keyup space"));
   ASSERT_TRUE(away);
-  SDL_Delay(50);
+  // Until SDL has the release (or the focus change dropped the key), polling as the game does.
+  EXPECT_TRUE(PollUntil(sdl, [] { return SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_SPACE] == 0; }));
   EXPECT_EQ(KeyboardPoll(), 0);
   EXPECT_EQ(KeyDown(DIK_SPACE), 128);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "tests/support/test_runtime.h"
@@ -62,35 +63,32 @@ class X11GameTest : public test_support::RealGameTest {
   }
 
   // The disk audio driver appends each mixed buffer as it is played, and the mixer sleeps while
-  // nothing sounds, so the file's length is no clock, but when it grew is. Watches it for `ms` of
-  // real time: (seconds since `from`, bytes) whenever the length changed.
-  std::vector<std::pair<double, uintmax_t>> WatchAudioFile(std::chrono::steady_clock::time_point from, int ms) const {
-    std::vector<std::pair<double, uintmax_t>> growth;
+  // nothing sounds, so the file's length is no clock, but when it grew is. Watches it in real time
+  // until `done` holds (asked every 100 ms) or `ms` have passed: (seconds since `from`, bytes)
+  // whenever the length changed.
+  using Growth = std::vector<std::pair<double, uintmax_t>>;
+  Growth WatchAudioFile(std::chrono::steady_clock::time_point from, int ms,
+                        const std::function<bool(const Growth&)>& done) const {
+    Growth growth;
     const auto end = from + std::chrono::milliseconds(ms);
+    auto nextAsk = from;
     while (std::chrono::steady_clock::now() < end) {
       std::error_code ec;
       const uintmax_t bytes = fs::file_size(audioPath_, ec);
       const double at = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
       if (!ec && (growth.empty() || bytes != growth.back().second)) growth.emplace_back(at, bytes);
+      if (std::chrono::steady_clock::now() >= nextAsk) {
+        if (done(growth)) break;
+        nextAsk = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+      }
       test_support::RealSleepMs(2);
     }
     return growth;
   }
 
-  // The game window's X id and place: x, y, width, height.
-  std::pair<std::string, std::array<int, 4>> GameWindow() const {
-    std::istringstream ids(x_.Output("xdotool search --name '^Standard' 2>/dev/null"));
-    std::string id;
-    ids >> id;
-    const std::string info = x_.Output("xwininfo -id " + id + " 2>/dev/null");
-    std::array<int, 4> g{};
-    const char* names[4] = {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"};
-    for (int i = 0; i < 4; ++i) {
-      const size_t at = info.find(names[i]);
-      g[size_t(i)] = at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(names[i]));
-    }
-    return {id, g};
-  }
+  // Waits until the selection marker has left the centre wheel: the screen at rest differs from
+  // `before` outside the centre marker's place.
+  bool WaitForTheSelectionToMove(const Image& before);
 };
 
 // Onsets (seconds from the start of the file) of sounds in the disk driver's output: 16-bit stereo, 44100 Hz.
@@ -116,6 +114,25 @@ std::vector<double> SoundOnsets(const std::string& path) {
   return onsets;
 }
 
+int DifferencesAtRest(const Image& a, const Image& b, const test_support::Mapping& m);
+
+// The seconds after the watch began at which the sounds of the disk driver's file reached it: a
+// sound's onset in the file reached the file when the file first grew past it. Sounds written before
+// the watch began, or not yet, are left out.
+std::vector<double> OnsetsReached(const std::string& path, const std::vector<std::pair<double, uintmax_t>>& growth) {
+  std::vector<double> reached;
+  for (double t : SoundOnsets(path)) {
+    const auto offset = uintmax_t(t * 44100) * 4;
+    const auto past = std::find_if(growth.begin(), growth.end(), [&](const auto& g) { return g.second > offset; });
+    if (past != growth.end() && past != growth.begin()) reached.push_back(past->first);
+  }
+  return reached;
+}
+
+bool X11GameTest::WaitForTheSelectionToMove(const Image& before) {
+  return test_support::WaitUntil([&] { return DifferencesAtRest(before, Shot(), mapping_) > 30; }, 5000);
+}
+
 TEST_F(X11GameTest, PlaysAsAPlayerMeetsIt) {
   StartGame(800, 600);
   const Image start = Shot();
@@ -124,36 +141,34 @@ TEST_F(X11GameTest, PlaysAsAPlayerMeetsIt) {
 
   // Right then Space turns wheel 2 one cell clockwise.
   x_.Press("Right");
-  test_support::RealSleepMs(400);
-  const auto spaceAt = std::chrono::steady_clock::now();
-  x_.Press("space");
-  const auto growth = WatchAudioFile(spaceAt, 1400);
-  const BoardView turned = Board(Shot());
+  ASSERT_TRUE(WaitForTheSelectionToMove(start)) << "Right did not move the selection";
   BoardView expected = before;
   expected[2][2] = before[2][1];
   expected[2][3] = before[2][2];
   expected[2][4] = before[2][3];
   expected[2][1] = before[2][4];
-  EXPECT_EQ(turned, expected);
+  const auto spaceAt = std::chrono::steady_clock::now();
+  x_.Press("space");
+  // Until the turned wheel shows and a sound has reached the file since the press.
+  const auto growth = WatchAudioFile(spaceAt, 5000, [&](const Growth& g) {
+    return !OnsetsReached(audioPath_, g).empty() && Board(Shot()) == expected;
+  });
+  EXPECT_EQ(Board(Shot()), expected);
 
   // The turn sound starts at the end of the animation: 24 frames of at least 20 ms after the press.
-  // A sound's onset in the file reached the file when the file first grew past it.
   std::string heardAt;
   bool heard = false;
-  for (double t : SoundOnsets(audioPath_)) {
-    const auto offset = uintmax_t(t * 44100) * 4;
-    const auto past = std::find_if(growth.begin(), growth.end(), [&](const auto& g) { return g.second > offset; });
-    if (past == growth.end() || past == growth.begin()) continue;  // before the press, or not yet written
-    heard = heard || (past->first > 0.4 && past->first < 2.0);
+  for (double at : OnsetsReached(audioPath_, growth)) {
+    heard = heard || (at > 0.4 && at < 2.0);
     heardAt += ' ';
-    heardAt += std::to_string(past->first);
+    heardAt += std::to_string(at);
   }
   std::printf("sound onsets after the Space press (s):%s\n", heardAt.c_str());
   EXPECT_TRUE(heard) << "no turn sound between 0.4 and 2.0 s after the press; sounds began at (s)" << heardAt;
 
   // After S the picture and the file agree.
   x_.Press("s");
-  test_support::RealSleepMs(1500);
+  ASSERT_TRUE(test_support::WaitUntil([&] { return SaveLines().size() == 28u; }, 5000)) << "no save file";
   const BoardView saved = Board(Shot());
   const auto lines = SaveLines();
   ASSERT_EQ(lines.size(), 28u);
@@ -167,8 +182,11 @@ TEST_F(X11GameTest, PlaysAsAPlayerMeetsIt) {
     std::ofstream out(dir_ + "IMG/Kolorundell.txt", std::ios::binary | std::ios::trunc);
     for (const auto& l : edited) out << l << "\r\n";
   }
+  BoardView edit{};
+  for (int w = 1; w <= 4; ++w)
+    for (int c = 1; c <= 4; ++c) edit[w][c] = 1 + ((4 * (w - 1) + c - 1) * 7 + 3) % 4;
   x_.Press("l");
-  test_support::RealSleepMs(1500);
+  EXPECT_TRUE(test_support::WaitUntil([&] { return Board(Shot()) == edit; }, 5000)) << "the load did not show";
   const BoardView loaded = Board(Shot());
   for (int w = 1; w <= 4; ++w)
     for (int c = 1; c <= 4; ++c) EXPECT_EQ(loaded[w][c], 1 + ((4 * (w - 1) + c - 1) * 7 + 3) % 4) << w << "," << c;
@@ -177,18 +195,21 @@ TEST_F(X11GameTest, PlaysAsAPlayerMeetsIt) {
   std::ofstream(dir_ + "IMG/Kolorundell.txt", std::ios::binary | std::ios::trunc) << "kaputt\r\n";
   const int yellowBefore = YellowPixels(Shot(), 150, 118, 500, 22);
   x_.Press("l");
-  test_support::RealSleepMs(400);
-  EXPECT_GT(YellowPixels(Shot(), 150, 118, 500, 22), yellowBefore + 100) << "no notice";
+  EXPECT_TRUE(test_support::WaitUntil([&] { return YellowPixels(Shot(), 150, 118, 500, 22) > yellowBefore + 100; },
+                                      5000))
+      << "no notice";
   EXPECT_EQ(Board(Shot()), loaded);
   EXPECT_TRUE(game_.Running());
 
   // Esc: the full-screen window goes, the farewell box appears, confirming it ends the game with 0.
   x_.Press("Escape");
-  bool box = false;
-  for (int i = 0; i < 50 && !box; ++i) {
-    test_support::RealSleepMs(100);
-    for (const auto& name : x_.MappedWindowNames()) box = box || name.rfind("Kolorundell V1.5", 0) == 0;
-  }
+  const bool box = test_support::WaitUntil(
+      [&] {
+        for (const auto& name : x_.MappedWindowNames())
+          if (name.rfind("Kolorundell V1.5", 0) == 0) return true;
+        return false;
+      },
+      5000);
   ASSERT_TRUE(box) << "no farewell box";
   const Image farewell = Shot();
   EXPECT_LT(SpriteMatch(farewell, mapping_, sprites_[0], 155, 40), 0.5) << "the game's picture is still shown";
@@ -237,16 +258,13 @@ TEST_F(X11GameTest, AfterAnExposeOrAFocusChangeTheScreenShowsTheFrame) {
   const std::string id = GameWindow().first;
   // Unmapped and mapped again, the window holds nothing until the game draws it again.
   ASSERT_EQ(x_.Run("xdotool windowunmap --sync " + id + " windowmap --sync " + id + " windowfocus --sync " + id), 0);
-  test_support::RealSleepMs(150);
-  const Image exposed = Shot();
-  EXPECT_EQ(DifferencesAtRest(before, exposed, mapping_), 0) << "after an expose";
+  auto showsTheFrame = [&] { return DifferencesAtRest(before, Shot(), mapping_) == 0; };
+  EXPECT_TRUE(test_support::WaitUntil(showsTheFrame, 5000)) << "after an expose";
   // The focus goes to the root window and comes back.
   const std::string root = x_.Output("xwininfo -root | awk '/Window id/ {print $4}'");
-  ASSERT_EQ(x_.Run("xdotool windowfocus " + root), 0);
-  test_support::RealSleepMs(300);
+  ASSERT_EQ(x_.Run("xdotool windowfocus --sync " + root), 0);
   ASSERT_EQ(x_.Run("xdotool windowfocus --sync " + id), 0);
-  test_support::RealSleepMs(150);
-  EXPECT_EQ(DifferencesAtRest(before, Shot(), mapping_), 0) << "after the focus came back";
+  EXPECT_TRUE(test_support::WaitUntil(showsTheFrame, 5000)) << "after the focus came back";
   EXPECT_TRUE(game_.Running()) << Stderr();
 }
 
@@ -260,10 +278,11 @@ TEST_F(X11GameTest, PlaysInAWindowThatKeepsThePicturesAspect) {
   ExpectStartPicture(Shot());
 
   ASSERT_EQ(x_.Run("xdotool windowsize --sync " + id + " 1000 600"), 0);
-  test_support::RealSleepMs(200);
   g = GameWindow().second;
   ASSERT_EQ(g[2], 1000);
   mapping_ = test_support::Mapping::For(g[2], g[3], g[0], g[1]);
+  // The game draws the picture anew at the new size.
+  EXPECT_TRUE(test_support::WaitUntil([&] { return Board(Shot()) == FirstLevelBoard(); }, 5000));
   const Image resized = Shot();
   ExpectStartPicture(resized);
   // The picture at x1 in the middle of the window, black bars of 100 columns at its sides.
@@ -276,14 +295,14 @@ TEST_F(X11GameTest, PlaysInAWindowThatKeepsThePicturesAspect) {
   // The scripted turn: Right then Space turns wheel 2 one cell clockwise.
   const BoardView before = Board(resized);
   x_.Press("Right");
-  test_support::RealSleepMs(400);
+  ASSERT_TRUE(WaitForTheSelectionToMove(resized)) << "Right did not move the selection";
   x_.Press("space");
-  test_support::RealSleepMs(1400);
   BoardView expected = before;
   expected[2][2] = before[2][1];
   expected[2][3] = before[2][2];
   expected[2][4] = before[2][3];
   expected[2][1] = before[2][4];
+  EXPECT_TRUE(test_support::WaitUntil([&] { return Board(Shot()) == expected; }, 5000));
   EXPECT_EQ(Board(Shot()), expected);
   EXPECT_TRUE(game_.Running()) << Stderr();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "media/key_codes.h"
 #include "tests/support/child_and_files.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/headless_run.h"
@@ -19,8 +20,6 @@ using test_support::Image;
 
 namespace {
 
-constexpr int kSpace = 57;
-
 // The picture the headless platform shows after the first level's scramble, and after one Space on it
 // (the centre is selected): the real game shows the same at the same point, but for the colours of the
 // selection marker and the level line, which are drawn anew at random in every frame.
@@ -29,9 +28,9 @@ std::vector<uint16_t> HeadlessPicture(bool afterSpace, uint32_t seed) {
   HeadlessPlatform& p = test_support::StartFresh(game, seed);
   for (int pass = 0; pass < 3; ++pass) EXPECT_TRUE(game.Pass());
   if (afterSpace) {
-    p.AddInputEvent({p.Now(), HeadlessPlatform::InputEvent::kDown, kSpace});
+    p.AddInputEvent({p.Now(), HeadlessPlatform::InputEvent::kDown, DIK_SPACE});
     EXPECT_TRUE(game.Pass());
-    p.AddInputEvent({p.Now(), HeadlessPlatform::InputEvent::kUp, kSpace});
+    p.AddInputEvent({p.Now(), HeadlessPlatform::InputEvent::kUp, DIK_SPACE});
     for (int pass = 0; pass < 2; ++pass) EXPECT_TRUE(game.Pass());
   }
   return p.VisibleFrame();
@@ -72,8 +71,11 @@ class X11RobustnessTest : public ::testing::Test {
   void Run(const std::string& program, const std::string& workDir, const std::string& audio) {
     ASSERT_TRUE(game_.Start(program, workDir, {"DISPLAY=" + x_.Display(), "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=" + audio},
                             dir_ + "stderr.txt"));
-    test_support::RealSleepMs(3000);
+    // Past the first level's scramble: the start screen, or the end of the program.
+    const bool shown =
+        test_support::WaitUntil([&] { return !game_.Running() || PixelsUnlike(Shot(), false) == 0; }, 30000);
     ASSERT_TRUE(game_.Running()) << Stderr();
+    ASSERT_TRUE(shown) << "the start screen never showed";
   }
 
   std::string Stderr() const { return test_support::ReadBytes(dir_ + "stderr.txt"); }
@@ -100,8 +102,8 @@ TEST_F(X11RobustnessTest, WithoutASoundDeviceItSaysSoOnceAndPlays) {
   Run(dir_ + "kolorundell", dir_, "nonexistent");
   EXPECT_EQ(PixelsUnlike(Shot(), false), 0);
   x_.Press("space");
-  test_support::RealSleepMs(1500);
-  EXPECT_EQ(PixelsUnlike(Shot(), true), 0) << "the centre did not turn";
+  EXPECT_TRUE(test_support::WaitUntil([&] { return PixelsUnlike(Shot(), true) == 0; }, 10000))
+      << "the centre did not turn";
   const std::string err = Stderr();
   EXPECT_TRUE(err.starts_with("kolorundell: cannot open the audio device: ")) << err;
   EXPECT_TRUE(err.ends_with("; the game plays without sound\n")) << err;

@@ -97,8 +97,8 @@ void InstalledGameTest::ExpectItPlaysFromAnotherFolder(const std::string& progra
   ExpectStartPicture(Shot());
 
   x_.Press("s");
-  RealSleepMs(1500);
   const std::string saveFolder = home + ".local/share/kolorundell";
+  EXPECT_TRUE(WaitUntil([&] { return ReadBytes(saveFolder + "/Kolorundell.txt") == expectedSave; }, 5000));
   EXPECT_EQ(ReadBytes(saveFolder + "/Kolorundell.txt"), expectedSave) << Stderr();
   struct stat info;
   ASSERT_EQ(stat(saveFolder.c_str(), &info), 0) << "no save folder " << saveFolder;

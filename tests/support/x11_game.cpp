@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -87,9 +89,46 @@ void RealGameTest::StartGame(int w, int h, const std::string& options) {
     program = script;
   }
   ASSERT_TRUE(game_.Start(program, workDir_, env, dir_ + "stderr.txt"));
-  // The first pass scrambles the first level behind an 800 ms progress screen.
-  RealSleepMs(3000);
+  // The first pass scrambles the first level behind an 800 ms progress screen, which shows the board
+  // too, with its yellow progress line where the playing screen has none; no key is read meanwhile.
+  const bool shown = WaitUntil(
+      [&] {
+        if (!game_.Running()) return true;
+        const std::array<int, 4> g = GameWindow().second;
+        if (g[2] <= 0 || g[3] <= 0) return false;
+        mapping_ = Mapping::For(g[2], g[3], g[0], g[1]);
+        Image shot;
+        return x_.Screenshot(&shot) && Board(shot) == FirstLevelBoard() && YellowPixels(shot, 220, 118, 480, 27) == 0;
+      },
+      30000);
   ASSERT_TRUE(game_.Running()) << Stderr();
+  ASSERT_TRUE(shown) << "the first level never showed";
+}
+
+std::pair<std::string, std::array<int, 4>> RealGameTest::GameWindow() const {
+  std::istringstream ids(x_.Output("xdotool search --name '^Standard' 2>/dev/null"));
+  std::string id;
+  ids >> id;
+  std::array<int, 4> g{-1, -1, -1, -1};
+  if (id.empty()) return {id, g};
+  const std::string info = x_.Output("xwininfo -id " + id + " 2>/dev/null");
+  const char* names[4] = {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"};
+  for (int i = 0; i < 4; ++i) {
+    const size_t at = info.find(names[i]);
+    g[size_t(i)] = at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(names[i]));
+  }
+  return {id, g};
+}
+
+BoardView RealGameTest::FirstLevelBoard() {
+  BoardView b{};
+  for (int w = 1; w <= 4; ++w)
+    for (int c = 1; c <= 4; ++c) b[w][c] = w;
+  b[1][3] = 4;
+  b[2][4] = 1;
+  b[3][1] = 2;
+  b[4][2] = 3;
+  return b;
 }
 
 std::string RealGameTest::Stderr() const {
@@ -129,15 +168,7 @@ void RealGameTest::ExpectStartPicture(const Image& shot) {
   EXPECT_GT(SpriteMatch(shot, mapping_, sprites_[5], 10, 40), 0.9) << "left template";
   EXPECT_GT(SpriteMatch(shot, mapping_, sprites_[5], 710, 40), 0.9) << "right template";
   for (int w = 1; w <= 4; ++w) EXPECT_EQ(TileAt(shot, kHubs[w - 1][0], kHubs[w - 1][1]), w) << "hub " << w;
-  // The first scramble is one centre turn of the solved board.
-  BoardView expected{};
-  for (int w = 1; w <= 4; ++w)
-    for (int c = 1; c <= 4; ++c) expected[w][c] = w;
-  expected[1][3] = 4;
-  expected[2][4] = 1;
-  expected[3][1] = 2;
-  expected[4][2] = 3;
-  EXPECT_EQ(Board(shot), expected);
+  EXPECT_EQ(Board(shot), FirstLevelBoard());
   // The control texts are yellow.
   EXPECT_GT(YellowPixels(shot, 10, 170, 290, 110), 200);
 }
@@ -154,11 +185,7 @@ int RealGameTest::YellowPixels(const Image& shot, int x0, int y0, int w, int h) 
 
 int RealGameTest::Leave() {
   x_.Press("Escape");
-  bool confirmed = false;
-  for (int i = 0; i < 50 && !confirmed; ++i) {
-    RealSleepMs(100);
-    confirmed = x_.PressInWindow(kFarewellCaption, "Return");
-  }
+  const bool confirmed = WaitUntil([&] { return x_.PressInWindow(kFarewellCaption, "Return"); }, 5000);
   EXPECT_TRUE(confirmed) << "no farewell box";
   return game_.Wait(5000);
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/formats/bmp_file.h"
@@ -50,8 +51,12 @@ class RealGameTest : public ::testing::Test {
   // Loads the six sprites from IMG/ of `dataDir`.
   void LoadSprites(const std::string& dataDir);
   // Starts an X server of w x h and the program with `options` on its command line; waits until the
-  // first level is on the screen.
+  // first level is on the screen, and maps the picture to where the game's window shows it.
   void StartGame(int w, int h, const std::string& options = "");
+  // The game window's X id and place: x, y, width, height (-1 where xwininfo does not say).
+  std::pair<std::string, std::array<int, 4>> GameWindow() const;
+  // The first level's board: one centre turn of the solved board.
+  static BoardView FirstLevelBoard();
   Image Shot();
   std::string Stderr() const;
 

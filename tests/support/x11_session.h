@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,5 +80,8 @@ class ChildProcess : OwnsAProcess {
 
 // Sleeps in real time: only for tests of the real game in a real X server.
 void RealSleepMs(int ms);
+// Checks `done` again and again in real time until it holds (true) or `timeoutMs` have passed (false):
+// how a test of the real game waits for a picture, a file or a window.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
 
 }  // namespace test_support

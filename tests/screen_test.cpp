@@ -1,10 +1,12 @@
 // Screen and window: colour conversion, opening and closing, the flip into the platform, activity.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "media/interface.h"
 #include "media/formats/pixel_format.h"
+#include "media/platform/platform.h"
 #include "media/runtime.h"
 #include "tests/support/test_runtime.h"
 
@@ -74,6 +76,34 @@ TEST(ScreenOpen, ArgumentsAreCutToSixteenBits) {
   EXPECT_EQ(p.VisibleFrame(), Filled(24, 0xF81F));
   // 40000 is negative as a 16-bit value.
   EXPECT_EQ(ScreenOpen(40000, 600, 16, "x"), 0);
+}
+
+// A platform that would open a window of any size, and counts how often it is asked to.
+class AnySizePlatform : public platform::HeadlessPlatform {
+ public:
+  bool ScreenOpen(int width, int height, const char* title) override {
+    ++asked;
+    return width > 0 && height > 0 ? HeadlessPlatform::ScreenOpen(width, height, title) : true;
+  }
+  int asked = 0;
+};
+
+TEST(ScreenOpen, ASizeOfZeroOrLessIsRefusedBeforeAWindowIsAskedFor) {
+  const struct {
+    int32_t w, h;
+  } kSizes[] = {{0, 600}, {800, 0}, {-1, 600}, {800, -600}, {65536, 600}, {800, 65536 * 2}};
+  for (const auto& size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
+    test_support::FreshPlatform();
+    AnySizePlatform p;
+    platform::Install(&p);
+    ASSERT_EQ(ScreenInit(), 1);
+    EXPECT_EQ(ScreenOpen(size.w, size.h, 16, "Standard"), 0);
+    EXPECT_EQ(p.asked, 0);
+    EXPECT_EQ(ScreenDrawContext(), nullptr);
+    ScreenClose();
+    test_support::FreshPlatform();  // nothing may go on using the local platform
+  }
 }
 
 TEST(ScreenOpen, FailuresCloseTheScreenAndReturnZero) {

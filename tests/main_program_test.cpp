@@ -399,7 +399,8 @@ TEST(HeadlessShotTest, AShotShowsTheFrameOnTheDisplayAtItsTime) {
   for (const auto& s : kShots) p.AddShot(s.ms, dir + std::to_string(s.ms) + ".bmp");
   for (uint16_t colour = 1; colour <= 4; ++colour) {
     const uint16_t pixels[2] = {colour, colour};
-    p.Present(pixels, 2, 1);
+    const platform::FrameArea whole[] = {{0, 0, 2, 1}};
+    p.Present(pixels, 2, 1, whole);
     EXPECT_EQ(p.Now(), 16u * (colour - 1u));
   }
   // The last one is written at the end.

@@ -1,6 +1,8 @@
 // The SDL audio device, heard through SDL's disk driver: a restarted sound is never doubled, two sounds
 // mix, and while nothing plays the mixer does not run, yet a sound starts in the first buffer after it.
 #include <SDL.h>
+#include <dirent.h>
+#include <sys/syscall.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
@@ -72,20 +74,41 @@ bool WaitForMixer(long frames) {
   return true;
 }
 
-// Waits, in real time, until the mixer has mixed nothing for 200 ms; false if it still runs after 3 s.
+// Whether SDL's playback thread is blocked in a futex wait. While no call of ours into SDL is under
+// way, the only such wait is the mixer's first step sleeping until something plays: in a buffer the
+// thread mixes, writes or sleeps in the driver's delay. A thread that the scheduler merely holds back
+// is in no system call at all, so a busy machine cannot make a running mixer look asleep.
+bool MixerThreadWaits() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return false;
+  bool waits = false;
+  while (const dirent* task = readdir(tasks)) {
+    const std::string dir = std::string("/proc/self/task/") + task->d_name;
+    std::string comm, call;
+    std::getline(std::ifstream(dir + "/comm"), comm);
+    if (!comm.starts_with("SDLAudioP")) continue;
+    std::ifstream(dir + "/syscall") >> call;
+    waits = call == std::to_string(SYS_futex);
+  }
+  closedir(tasks);
+  return waits;
+}
+
+// Waits, in real time, until the mixer sleeps: its thread waits, twice 20 ms apart, with no buffer
+// mixed in between; false if it still runs after 3 s.
 bool WaitForQuietMixer() {
   const Uint32 start = SDL_GetTicks();
-  long last = mixedFrames.load();
-  Uint32 lastChange = SDL_GetTicks();
-  while (SDL_GetTicks() - lastChange < 200) {
-    if (SDL_GetTicks() - start > 3000) return false;
-    SDL_Delay(5);
-    if (mixedFrames.load() != last) {
-      last = mixedFrames.load();
-      lastChange = SDL_GetTicks();
-    }
+  long last = -1;
+  bool waitedBefore = false;
+  while (SDL_GetTicks() - start < 3000) {
+    const long now = mixedFrames.load();
+    const bool waits = MixerThreadWaits();
+    if (waits && waitedBefore && now == last && mixedFrames.load() == now) return true;
+    waitedBefore = waits;
+    last = now;
+    SDL_Delay(20);
   }
-  return true;
+  return false;
 }
 
 constexpr long kBufferFrames = 512;  // the platform's device buffer
@@ -150,14 +173,12 @@ TEST(SdlAudioTest, RestartCutsTheSoundOffAndADifferentSoundMixesIn) {
   platform::AudioFormat tooMany{1, 300, kRate, 0, 0, 16};
   EXPECT_EQ(sdl.AudioCreate(tooMany, tone1.data(), tone1.size()), nullptr);
 
-  // Nothing plays yet, so nothing is mixed. Each sound is asked for between two readings of the
-  // count: the mixer starts it at the start of the next buffer it begins, which is at most one buffer
-  // after the count read after the ask (one may have been under way, unseen by the count, when the
-  // mixer only seemed asleep because the scheduler held its thread back).
+  // Nothing plays yet, so nothing is mixed. A sound asked for while the mixer runs starts at the
+  // start of the next buffer it begins: at most one buffer after the count read right after the ask,
+  // as one may be under way, unseen by the count.
   ASSERT_TRUE(WaitForQuietMixer()) << "the mixer runs while nothing plays";
   const long first = mixedFrames.load();
   sdl.AudioPlay(1, one, false);
-  const long firstAsked = mixedFrames.load();
   ASSERT_TRUE(WaitForMixer(first + Ms(100)));
   const long again = mixedFrames.load();
   sdl.AudioPlay(1, one, false);
@@ -171,12 +192,12 @@ TEST(SdlAudioTest, RestartCutsTheSoundOffAndADifferentSoundMixesIn) {
   const long quiet = mixedFrames.load();
   // Asked for while the mixer sleeps, a sound is in the very next buffer mixed.
   sdl.AudioPlay(2, two, false);
-  const long quietAsked = mixedFrames.load();
   ASSERT_TRUE(WaitForMixer(quiet + Ms(150)));
   sdl.AudioFree(one);
   sdl.AudioFree(two);
   sdl.AudioEnd();
   Mix_SetPostMix(nullptr, nullptr);
+  const long counted = mixedFrames.load();
 
   std::ifstream in(file, std::ios::binary);
   const std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -186,34 +207,40 @@ TEST(SdlAudioTest, RestartCutsTheSoundOffAndADifferentSoundMixesIn) {
     right.push_back(int16_t(uint8_t(raw[i + 2]) | (uint8_t(raw[i + 3]) << 8)));
   }
   ASSERT_EQ(left, right);
+  // The device may write buffers of silence before the mixer first runs, while SDL still holds it
+  // paused, and the count does not see those: the file is longer than the count by them, and each
+  // count read above is a place that many frames further on in the file.
+  const long unseen = long(left.size()) - counted;
+  ASSERT_GE(unseen, 0);
+  ASSERT_EQ(unseen % kBufferFrames, 0) << unseen;
+  const long firstAt = first + unseen, againAt = again + unseen, againAskedAt = againAsked + unseen;
+  const long secondAt0 = second + unseen, quietAt = quiet + unseen;
 
   // Sound 1 starts on a level of 0.2 A: its first sample is the first one that is not silent. It was
-  // asked for while the mixer slept, so it starts a buffer: the first one mixed after the ask.
+  // asked for while the mixer slept, so it is the first sample mixed after that.
   size_t onset = 0;
   while (onset < left.size() && std::abs(left[onset]) < 100) ++onset;
   ASSERT_LT(onset, left.size()) << "nothing was heard";
-  EXPECT_EQ(long(onset) % kBufferFrames, 0) << onset;
-  EXPECT_GE(long(onset), first);
-  EXPECT_LE(long(onset), firstAsked + kBufferFrames);
-  // So does the second sound 2, asked for after the mixer fell quiet again (its tone rises from 0).
-  ASSERT_LT(size_t(quiet), left.size());
-  size_t wakeOnset = size_t(quiet);
+  EXPECT_EQ(long(onset), firstAt);
+  // So is the second sound 2, asked for after the mixer fell quiet again (its tone rises from 0).
+  ASSERT_LT(size_t(quietAt), left.size());
+  size_t wakeOnset = size_t(quietAt);
   while (wakeOnset < left.size() && std::abs(left[wakeOnset]) < 1000) ++wakeOnset;
-  EXPECT_LT(long(wakeOnset), quietAsked + kBufferFrames + 8) << "the sound after the quiet time started late";
+  EXPECT_LT(long(wakeOnset) - quietAt, 8) << "the sound after the quiet time started late";
   // The restart is a buffer's start between the readings around its ask, where the level falls back.
   long restart = -1;
   double lowest = 0;
-  for (long b = again; b <= againAsked + kBufferFrames; b += kBufferFrames) {
+  for (long b = againAt; b <= againAskedAt + kBufferFrames; b += kBufferFrames) {
     double mean = 0;
     for (long i = b; i < b + kWindow; ++i) mean += left.at(size_t(i));
     if (restart < 0 || mean < lowest) restart = b, lowest = mean;
   }
-  EXPECT_GE(quiet, restart + kL1);
-  EXPECT_LE(quiet, restart + kL1 + 2 * kBufferFrames);
-  left.resize(size_t(quiet));
+  EXPECT_GE(quietAt, restart + kL1);
+  EXPECT_LE(quietAt, restart + kL1 + 2 * kBufferFrames);
+  left.resize(size_t(quietAt));
   const auto windows = Analyse(left, onset);
   // Frames after the onset; sound 2 started within a buffer or so after `second`.
-  const long restartAt = restart - long(onset), secondAt = second - long(onset);
+  const long restartAt = restart - long(onset), secondAt = secondAt0 - long(onset);
   auto windowAt = [&](long frame) { return windows.at(size_t(frame / kWindow)); };
 
   // Never two copies of sound 1: its level stays at most that of one copy at its loudest.

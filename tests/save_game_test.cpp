@@ -214,6 +214,8 @@ TEST_F(SaveGameTest, RefusedFilesChangeNothingAndSayTheSaveIsDamaged) {
       {"cell out of range", withLine(12, "7")},
       {"wheel out of range", withLine(26, "9")},
       {"level out of range", withLine(27, "-3")},
+      {"level above the highest", withLine(27, "10000")},
+      {"level that would scramble for years", withLine(27, "2147483646")},
       {"NUL", withLine(1, std::string("\0", 1))},
       {"overlong line", withLine(18, "0000000000325")},
       {"larger than any save", good + std::string(5000, '\n')},

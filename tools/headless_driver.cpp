@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "game/command_line.h"
+#include "app/command_line.h"
 #include "game/game.h"
 #include "media/storage/game_files.h"
 #include "media/platform/headless/headless_platform.h"

@@ -112,6 +112,20 @@ std::string Shortened(const std::string& path) {
   return "..." + path.substr(path.size() - (kMaxPathChars - 3));
 }
 
+// The slot after the game's six images.
+constexpr int32_t kPanelSprite = 6;
+
+// Whether the panel's ground sprite is there, made now if it is not.
+bool PanelGroundReady() {
+  if (SpriteWidth(kPanelSprite) == kWidth && SpriteHeight(kPanelSprite) == kHeight) return true;
+  if (!SpriteCreate(kPanelSprite, kWidth, kHeight)) return false;
+  TargetSelect(kPanelSprite);
+  ScreenClear(kPanel.r, kPanel.g, kPanel.b);
+  TargetSelect(-1);
+  SpriteSetColorKey(kPanelSprite, 255, 0, 255);
+  return true;
+}
+
 void Text(int32_t x, int32_t y, const Colour& c, const std::string& text) {
   DrawFrontColor(c.r, c.g, c.b);
   DrawMoveTo(x, y);
@@ -129,17 +143,18 @@ void Lines(const Line* lines, size_t count, int32_t* y) {
 
 void Game::DrawHelpPanel() {
   const HelpTexts& help = helpLanguage == texts::Language::kEnglish ? kEnglishHelp : kGermanHelp;
+  // The ground is a sprite of the panel's colour, made at the first opening (and again should the
+  // screen have let it go), so each frame copies its rows instead of plotting them.
+  if (PanelGroundReady()) SpriteDrawKeyed(kPanelSprite, kLeft, kTop);
   DrawBegin(ScreenDrawContext());
-  // The runtime has no filled rectangle: the panel is drawn a row at a time.
-  DrawFrontColor(kPanel.r, kPanel.g, kPanel.b);
-  for (int32_t y = kTop; y < kTop + kHeight; ++y) DrawLine(kLeft, y, kWidth - 1, 0);
   DrawFrontColor(kBorder.r, kBorder.g, kBorder.b);
   for (int32_t inset : {0, 1}) {
     const int32_t l = kLeft + inset, t = kTop + inset, r = kLeft + kWidth - 1 - inset, b = kTop + kHeight - 1 - inset;
-    DrawLine(l, t, r - l, 0);
-    DrawLine(l, b, r - l, 0);
-    DrawLine(l, t, 0, b - t);
-    DrawLine(r, t, 0, b - t);
+    // A line leaves out its end point, so each reaches one past the corner it closes.
+    DrawLine(l, t, r - l + 1, 0);
+    DrawLine(l, b, r - l + 1, 0);
+    DrawLine(l, t, 0, b - t + 1);
+    DrawLine(r, t, 0, b - t + 1);
   }
   DrawBackColor(kPanel.r, kPanel.g, kPanel.b);
 

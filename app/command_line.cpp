@@ -85,7 +85,7 @@ std::string Usage() { return "Usage: kolorundell [--window] [--lang en|de] [--he
 std::string Help(const std::string& savedAt, texts::Language language) {
   if (language == texts::Language::kGerman)
     return Usage() +
-           "Ein Farbkreis-Puzzle f\xC3\xBCr die Tastatur. F\xC3\xBCnf Farbkreise bilden ein Plus: drehe sie, bis\n"
+           "Ein Farbkreis-Puzzle. F\xC3\xBCnf Farbkreise bilden ein Plus: drehe sie, bis\n"
            "jeder \xC3\xA4u\xC3\x9F" "ere Kreis wieder ganz in seiner Farbe steht. Nach jedem gel\xC3\xB6sten Level wird\n"
            "einmal mehr gemischt.\n"
            "\n"
@@ -99,7 +99,7 @@ std::string Help(const std::string& savedAt, texts::Language language) {
            "Tasten:\n"
            "  Pfeiltasten        Farbkreis ausw\xC3\xA4hlen\n"
            "  Leertaste          gew\xC3\xA4hlten Farbkreis im Uhrzeigersinn drehen\n"
-           "  U, R\xC3\xBC" "cktaste        letzten Zug zur\xC3\xBC" "cknehmen\n"
+           "  U, R\xC3\xBC" "cktaste       letzten Zug zur\xC3\xBC" "cknehmen\n"
            "  S                  Spielstand speichern\n"
            "  L                  gespeicherten Spielstand laden\n"
            "  F1                 Hilfe im Spiel zeigen oder schlie\xC3\x9F" "en (Z\xC3\xBCge, bester Level)\n"
@@ -114,7 +114,7 @@ std::string Help(const std::string& savedAt, texts::Language language) {
            "Diese Kopie speichert in: " +
            savedAt + "\n";
   return Usage() +
-         "A keyboard-only colour-wheel puzzle. Five wheels form a plus sign: turn them until each\n"
+         "A colour-wheel puzzle. Five wheels form a plus sign: turn them until each\n"
          "wheel shows one colour again. Every solved level is followed by a scramble one turn longer.\n"
          "\n"
          "Options:\n"

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/help_panel.h"
+
 #include "game/game.h"
 #include "game/save_format.h"
 #include "media/interface.h"
@@ -85,33 +87,6 @@ constexpr HelpTexts kEnglishHelp = {
     "Press F1 or Esc to close the help.",
 };
 
-// The panel's text width holds about 75 characters; a longer path keeps its end, where the file is.
-constexpr size_t kMaxPathChars = 72;
-
-// File names are UTF-8 and the game draws Windows-1252: Latin-1 letters (a home folder with umlauts)
-// keep their byte, anything else beyond ASCII shows as '?'.
-std::string Drawable(const std::string& utf8) {
-  std::string out;
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    if (b < 0x80) {
-      out += char(b);
-    } else if ((b == 0xC2 || b == 0xC3) && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
-      const auto next = static_cast<unsigned char>(utf8[++i]);
-      const unsigned code = (unsigned(b & 0x1F) << 6) | (next & 0x3F);
-      out += code >= 0xA0 ? char(code) : '?';
-    } else if ((b & 0xC0) != 0x80) {
-      out += '?';  // the lead byte of a longer sequence; its continuation bytes are left out
-    }
-  }
-  return out;
-}
-
-std::string Shortened(const std::string& path) {
-  if (path.size() <= kMaxPathChars) return path;
-  return "..." + path.substr(path.size() - (kMaxPathChars - 3));
-}
-
 // The slot after the game's six images.
 constexpr int32_t kPanelSprite = 6;
 
@@ -140,6 +115,30 @@ void Lines(const Line* lines, size_t count, int32_t* y) {
 }
 
 }  // namespace
+
+namespace help_panel {
+
+std::string DrawablePath(const std::string& utf8) {
+  // Latin-1 letters (a home folder with umlauts) keep their byte; anything else beyond ASCII shows as '?'.
+  std::string out;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      out += char(b);
+    } else if ((b == 0xC2 || b == 0xC3) && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+      const auto next = static_cast<unsigned char>(utf8[++i]);
+      const unsigned code = (unsigned(b & 0x1F) << 6) | (next & 0x3F);
+      out += code >= 0xA0 ? char(code) : '?';
+    } else if ((b & 0xC0) != 0x80) {
+      out += '?';  // the lead byte of a longer sequence, or a stray byte; continuation bytes are left out
+    }
+  }
+  // The panel's text width holds about 75 characters; a longer path keeps its end, where the file is.
+  if (out.size() > kMaxPathChars) out = "..." + out.substr(out.size() - (kMaxPathChars - 3));
+  return out;
+}
+
+}  // namespace help_panel
 
 void Game::DrawHelpPanel() {
   const HelpTexts& help = helpLanguage == texts::Language::kEnglish ? kEnglishHelp : kGermanHelp;
@@ -183,7 +182,7 @@ void Game::DrawHelpPanel() {
   const std::string saveAt = FilePlayerPath(save_format::kFileName);
   Text(kTextX, y, kHeading, help.savedAt);
   y += 20;
-  Text(kTextX + 12, y, kBody, saveAt.empty() ? help.nowhere : Shortened(Drawable(saveAt)));
+  Text(kTextX + 12, y, kBody, saveAt.empty() ? help.nowhere : help_panel::DrawablePath(saveAt));
   Text(kTextX, kTop + kHeight - 30, kHeading, help.closing);
   DrawEnd();
 }

@@ -15,6 +15,7 @@
 #include "game/best_level.h"
 #include "game/board_rules.h"
 #include "game/game.h"
+#include "game/help_panel.h"
 #include "game/save_format.h"
 #include "game/texts.h"
 #include "media/interface.h"
@@ -378,6 +379,28 @@ TEST_F(ExtrasTest, ThePanelShowsTheMoveCount) {
   EXPECT_GT(inLine, 10u);
   EXPECT_EQ(elsewhere, 0u);
   EXPECT_EQ(DifferingAroundHub(none, none2, 300, 300, 0, 0, 200), 0u) << "the same count, the same panel";
+}
+
+TEST(HelpPanelPathTest, IsShownInTheGamesEncodingAndKeepsItsEnd) {
+  const struct {
+    std::string path, shown;
+  } cases[] = {
+      {"/home/p/.local/share/kolorundell/Kolorundell.txt", "/home/p/.local/share/kolorundell/Kolorundell.txt"},
+      {"/home/j\xC3\xBCrgen/Spiele/IMG/Kolorundell.txt", "/home/j\xFCrgen/Spiele/IMG/Kolorundell.txt"},
+      {"/home/\xC3\x9F\xC2\xA0x", "/home/\xDF\xA0x"},
+      {"/home/\xE2\x82\xAC/x", "/home/?/x"},         // the euro sign: three bytes, one '?'
+      {"/home/\xF0\x9F\x98\x80/x", "/home/?/x"},     // beyond the first plane
+      {"/home/\xC2\x85/x", "/home/?/x"},               // a control character of Latin-1
+      {"/home/\xFC/x", "/home/?/x"},                    // a stray byte, no UTF-8 at all
+      {"/home/\xC3", "/home/?"},                        // cut off after its lead byte
+      {std::string(60, 'a') + "/" + std::string(20, 'b') + "/Kolorundell.txt",
+       "..." + std::string(32, 'a') + "/" + std::string(20, 'b') + "/Kolorundell.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(help_panel::DrawablePath(c.path), c.shown);
+    EXPECT_LE(help_panel::DrawablePath(c.path).size(), help_panel::kMaxPathChars);
+  }
 }
 
 // ---- The best level's record ----

@@ -16,7 +16,8 @@
 namespace {
 
 // Puts a shell script named Xvfb first on PATH for the life of the object. Xvfb is started as
-// `Xvfb -displayfd FD -screen 0 ...`, so the script finds the descriptor to answer on in $2.
+// `Xvfb :N -displayfd FD -screen 0 ...`, so the script finds its display in $1 and the descriptor to
+// answer on in $3.
 class StandInXvfb {
  public:
   explicit StandInXvfb(const std::string& body) : folder_(test_support::TempDir()), path_(std::getenv("PATH")) {
@@ -36,13 +37,13 @@ TEST(XvfbServerTest, StartsOnlyAServerThatSaysItAcceptsClients) {
     const char* what;
     const char* body;
     bool starts;
-    const char* display;
   } kCases[] = {
-      {"answers with its display number", "eval \"echo 77 >&$2\"\nexec sleep 60", true, ":77"},
-      {"never answers", "exec sleep 60", false, ""},
-      {"ends at once", "exit 1", false, ""},
-      {"closes its end without a number", "eval \"exec $2>&-\"\nexec sleep 60", false, ""},
-      {"answers with something else", "eval \"echo display >&$2\"\nexec sleep 60", false, ""},
+      {"answers with its display number", "eval \"echo ${1#:} >&$3\"\nexec sleep 60", true},
+      {"never answers", "exec sleep 60", false},
+      {"ends at once, on every number", "exit 1", false},
+      {"closes its end without a number", "eval \"exec $3>&-\"\nexec sleep 60", false},
+      {"answers with another number", "eval \"echo 7${1#:} >&$3\"\nexec sleep 60", false},
+      {"answers with something else", "eval \"echo display >&$3\"\nexec sleep 60", false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -51,11 +52,15 @@ TEST(XvfbServerTest, StartsOnlyAServerThatSaysItAcceptsClients) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(server.Start("8x8x24", 500), c.starts);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "waited past its time";
-    EXPECT_EQ(server.Display(), c.display);
     if (!c.starts) {
+      EXPECT_EQ(server.Display(), "");
       EXPECT_EQ(server.Pid(), -1) << "a server that failed is still running";
       continue;
     }
+    // A display of its own: no lock or socket of another server's number.
+    const std::string display = server.Display();
+    ASSERT_EQ(display.rfind(':', 0), 0u) << display;
+    EXPECT_GE(std::atoi(display.c_str() + 1), 90) << display;
     const pid_t pid = server.Pid();
     ASSERT_GT(pid, 0);
     server.Stop();

@@ -4,25 +4,54 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace test_support {
 
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
 bool XvfbServer::Start(const std::string& screen, int timeoutMs) {
   Stop();
+  // Display numbers well above those people start servers on by hand, different for each process;
+  // one whose lock or socket is there is someone's.
+  int tries = 0;
+  for (int n = 90 + int(getpid() % 50); n < 400 && tries < 20; ++n) {
+    if (Exists("/tmp/.X" + std::to_string(n) + "-lock") || Exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
+    ++tries;
+    switch (StartOn(n, screen, timeoutMs)) {
+      case Outcome::kAnswered: return true;
+      case Outcome::kEnded: continue;  // another server took the number first, or Xvfb cannot run
+      case Outcome::kSilent: return false;
+    }
+  }
+  return false;
+}
+
+XvfbServer::Outcome XvfbServer::StartOn(int number, const std::string& screen, int timeoutMs) {
+  std::string display(1, ':');
+  display += std::to_string(number);
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  if (pipe2(fds, O_CLOEXEC) != 0) return Outcome::kSilent;
   pid_ = fork();
   if (pid_ < 0) {
     close(fds[0]);
     close(fds[1]);
     pid_ = -1;
-    return false;
+    return Outcome::kSilent;
   }
   if (pid_ == 0) {
     // The child's own end stays open across the exec: Xvfb writes the display number into it.
@@ -31,8 +60,8 @@ bool XvfbServer::Start(const std::string& screen, int timeoutMs) {
     dup2(null, 1);
     dup2(null, 2);
     const std::string fd = std::to_string(writeEnd);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-ac",
-           static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+           "tcp", "-ac", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -40,25 +69,26 @@ bool XvfbServer::Start(const std::string& screen, int timeoutMs) {
   char buf[32] = {};
   size_t got = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  bool line = false;
+  bool line = false, ended = false;
   while (!line && got < sizeof buf - 1) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd p{fds[0], POLLIN, 0};
     if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) break;
     const ssize_t n = read(fds[0], buf + got, sizeof buf - 1 - got);
-    if (n <= 0) break;
+    if (n <= 0) {
+      ended = true;
+      break;
+    }
     got += size_t(n);
     line = std::memchr(buf, '\n', got) != nullptr;
   }
   close(fds[0]);
-  const size_t digits = std::strspn(buf, "0123456789");
-  if (!line || digits == 0 || buf[digits] != '\n') {
-    Stop();
-    return false;
+  if (line && std::string(buf, std::strcspn(buf, "\n")) == std::to_string(number)) {
+    display_ = display;
+    return Outcome::kAnswered;
   }
-  display_.assign(1, ':');
-  display_.append(buf, digits);
-  return true;
+  Stop();
+  return ended && got == 0 ? Outcome::kEnded : Outcome::kSilent;
 }
 
 void XvfbServer::Stop() {

@@ -14,8 +14,9 @@ class XvfbServer {
   XvfbServer& operator=(const XvfbServer&) = delete;
   ~XvfbServer() { Stop(); }
 
-  // Starts Xvfb with one screen of `screen` ("WIDTHxHEIGHTxDEPTH"). True once the server says it
-  // accepts clients; false, with the server stopped, if it ends first or says nothing for `timeoutMs`.
+  // Starts Xvfb on a free display with one screen of `screen` ("WIDTHxHEIGHTxDEPTH"). True once the
+  // server says it accepts clients; false, with the server stopped, if it says nothing for
+  // `timeoutMs` or if it ends on every display number tried.
   bool Start(const std::string& screen, int timeoutMs = 15000);
   void Stop();
   pid_t Pid() const { return pid_; }
@@ -23,6 +24,9 @@ class XvfbServer {
   const std::string& Display() const { return display_; }
 
  private:
+  enum class Outcome { kAnswered, kEnded, kSilent };
+  Outcome StartOn(int number, const std::string& screen, int timeoutMs);
+
   pid_t pid_ = -1;
   std::string display_;
 };

@@ -1,6 +1,8 @@
 // Every text the game shows, in Windows-1252.
 #pragma once
 
+#include "kolorundell_version.h"
+
 namespace texts {
 
 // Ours to choose: the maker's notice, address, credit and rights lines, kept together here.
@@ -12,7 +14,7 @@ inline constexpr const char* kRightsLine = "Alle Rechte vorbehalten.";
 inline constexpr const char* kErrorCaption = "Error";
 inline constexpr const char* kDeviceError = "DirectX 7 Fehler!";
 inline constexpr const char* kScreenError = "Es konnte kein Bildschirm aufgebaut werden";
-inline constexpr const char* kFarewellCaptionStart = "Kolorundell V1.5    ";
+inline constexpr const char* kFarewellCaptionStart = "Kolorundell V" KOLORUNDELL_VERSION_SHOWN "    ";
 inline constexpr const char* kFarewellTextStart = "Und nicht vergessen meine Homepage zu besuchen unter ";
 inline constexpr const char* kWindowTitle = "Standard";
 

@@ -110,6 +110,7 @@ TEST(ReadDecimalTest, OneRuleForSignsLeadingZerosAndRange) {
       {"4294967296", 0, kU32Max, kRange, 0},
       {"18446744073709551616", 0, kU32Max, kRange, 0},  // 2^64: wraps to 0 in 64 bits
       {"99999999999999999999999999", 0, kU32Max, kRange, 0},
+      {"11111111111111111111", INT64_MIN, 0, kRange, 0},  // past INT64_MAX: would read as negative
       {"10", 0, 9, kRange, 0},
       {"5", 0, 4, kRange, 0},
       {"0", 1, 4, kRange, 0},

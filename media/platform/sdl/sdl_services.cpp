@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "media/platform/sdl/display_watch.h"
 #include "media/platform/sdl/sdl_platform.h"
 
 namespace platform {
@@ -19,6 +20,7 @@ bool SdlPlatform::Message(const char* captionUtf8, const char* textUtf8) {
 }
 
 void SdlPlatform::Exit(int code) {
+  StopWatchingDisplay();
   SDL_Quit();
   std::exit(code);
 }

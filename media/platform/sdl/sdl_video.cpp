@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "media/platform/frame_pacing.h"
+#include "media/platform/sdl/display_watch.h"
 #include "media/platform/sdl/screen_picture.h"
 #include "media/platform/sdl/sdl_platform.h"
 #include "media/platform/sdl/window_canvas.h"
@@ -212,6 +213,7 @@ bool SdlPlatform::VideoInit() {
       if (!v.canvas) v.canvasError = noSurface + "; no renderer either: " + SDL_GetError();
     }
   }
+  WatchDisplay(v.window);
   if (SDL_Surface* icon = v.window ? LoadIcon(v.iconFile) : nullptr) {
     SDL_SetWindowIcon(v.window, icon);
     SDL_FreeSurface(icon);
@@ -294,6 +296,8 @@ void SdlPlatform::VideoRelease() {
   Video& v = *video_;
   if (!v.subsystemUp) return;
   ScreenClose();
+  // The connection closes below, by our own hand: that is no lost display.
+  StopWatchingDisplay();
   v.canvas.reset();
   if (v.window) SDL_DestroyWindow(v.window);
   v.window = nullptr;

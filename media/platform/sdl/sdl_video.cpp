@@ -265,7 +265,8 @@ bool SdlPlatform::ScreenOpen(int width, int height, const char* titleUtf8) {
 
   // Black before the first frame: the bars and the picture both.
   const std::vector<uint16_t> black(size_t(width) * size_t(height), 0);
-  if (!DrawFrame(black.data(), /*whole=*/true)) return fail(SDL_GetError());
+  const FrameArea all[] = {{0, 0, width, height}};
+  if (!DrawFrame(black.data(), all, /*whole=*/true)) return fail(SDL_GetError());
   v.canvas->Show(v.drawn);
   v.pacer.Restart();
 
@@ -342,7 +343,7 @@ bool SdlPlatform::PumpWindowEvents() {
   return v.active;
 }
 
-bool SdlPlatform::DrawFrame(const uint16_t* frame, bool whole) {
+bool SdlPlatform::DrawFrame(const uint16_t* frame, std::span<const FrameArea> changed, bool whole) {
   Video& v = *video_;
   v.drawn.clear();
   CanvasPixels canvas;
@@ -353,21 +354,22 @@ bool SdlPlatform::DrawFrame(const uint16_t* frame, bool whole) {
     v.picture.SetTarget(v.frameWidth, v.frameHeight, canvas.width, canvas.height);
   }
   if (whole) v.picture.Invalidate(/*bars=*/true);
-  v.drawn = v.picture.Update(frame, canvas.pixels, canvas.pitch);
+  v.drawn = v.picture.Update(frame, changed, canvas.pixels, canvas.pitch);
   v.canvas->Unlock();
   v.pixelsLastPresented = v.picture.PixelsWritten();
   return true;
 }
 
-void SdlPlatform::Present(const uint16_t* pixels, int width, int height) {
+void SdlPlatform::Present(const uint16_t* pixels, int width, int height, std::span<const FrameArea> changed) {
   Video& v = *video_;
   if (!v.open || !pixels || width != v.frameWidth || height != v.frameHeight) return;
-  const bool drawn = DrawFrame(pixels, /*whole=*/false);
+  const bool drawn = DrawFrame(pixels, changed, /*whole=*/false);
   // The frame waits for its own slot (vsync is not to be trusted here); an unchanged frame waits too,
   // so that the game's pace stays the display's.
   std::this_thread::sleep_until(v.pacer.Schedule(FramePacer::Clock::now()));
-  if (!drawn || v.drawn.empty()) return;
-  if (!v.canvas->Show(v.drawn)) v.picture.Invalidate(/*bars=*/true);
+  // A frame that did not reach the display leaves the picture behind the runtime's idea of it, which
+  // hands over only what changes from now on: the next frame is drawn whole.
+  if (!drawn || !v.canvas->Show(v.drawn)) v.picture.Invalidate(/*bars=*/true);
 }
 
 void SdlPlatform::WaitWhileInactive() {

@@ -189,6 +189,12 @@ bool SdlPlatform::VideoInit() {
   // table of compose sequences (thousands of lines, about half of SDL's X11 start-up). Only libX11:
   // xkbcommon, which the Wayland driver uses, refuses the empty table with an error.
   if (!SDL_getenv("XCOMPOSEFILE") && X11Expected()) SDL_setenv("XCOMPOSEFILE", "/dev/null", 1);
+  // Without X11 the picture goes through OpenGL. Where that is drawn in software (Mesa's llvmpipe, as
+  // without a GPU), Mesa starts a rendering thread per core, which for one textured rectangle per frame
+  // only wake each other: drawn on one thread, an idle game under weston took 25 % of a core instead of
+  // 39 %, with 4 threads instead of 34. Mesa reads this while SDL starts, so it is set here; a setting
+  // of the user's own stays, and other OpenGL drivers do not read it.
+  if (!SDL_getenv("LP_NUM_THREADS") && !X11Expected()) SDL_setenv("LP_NUM_THREADS", "0", 1);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     ReportFailure("display", SDL_GetError());
     return false;

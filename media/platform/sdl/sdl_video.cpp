@@ -183,7 +183,8 @@ bool SdlPlatform::VideoInit() {
   // The window's own memory is presented as it is: no OpenGL texture behind it (which would load a
   // GL library and, without a GPU, draw the window in software twice over).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // Docks and task switchers match the window to the desktop entry by this class.
+  // Docks and task switchers match the window to the desktop entry by this class; SDL's Wayland
+  // driver takes it as the window's application id as well.
   SDL_setenv("SDL_VIDEO_X11_WMCLASS", "kolorundell", 1);
   // The game reads keys as states and never composes text, so libX11 need not parse the locale's
   // table of compose sequences (thousands of lines, about half of SDL's X11 start-up). Only libX11:

@@ -68,8 +68,9 @@ class DisplayLossTest : public ::testing::Test {
     return false;
   }
 
-  // One run: the game up to `doing`, the server killed, the game's end timed.
-  void KillServerWhile(Doing doing, int run) {
+  // One run: the game up to `doing`, the server killed, the game's end timed. Counts in `cutShort` the
+  // saves that the end cut short (their temporary file left behind).
+  void KillServerWhile(Doing doing, int run, int* cutShort) {
     SCOPED_TRACE(std::string(Name(doing)) + ", run " + std::to_string(run));
     test_support::XServer x;
     ASSERT_TRUE(x.Start(800, 600, 24));
@@ -88,10 +89,10 @@ class DisplayLossTest : public ::testing::Test {
       x.Press("s", 60);
       const auto end = Clock::now() + std::chrono::seconds(5);
       while (Clock::now() < end && LinesOf(test_support::ReadBytes(SavePath())) != 28) test_support::RealSleepMs(50);
-      test_support::RealSleepMs(300);
       before = test_support::ReadBytes(SavePath());
       ASSERT_EQ(LinesOf(before), 28);
       x.Press("s", 60);
+      // Into the second save, at a different step each run.
       test_support::RealSleepMs(150 + 100 * run);
     }
     x.Kill();
@@ -105,6 +106,12 @@ class DisplayLossTest : public ::testing::Test {
     if (doing == Doing::kSaving) {
       const std::string after = test_support::ReadBytes(SavePath());
       EXPECT_TRUE(after == before || LinesOf(after) == 28) << "a torn save: " << after;
+      for (const auto& entry : fs::directory_iterator(dir_ + "IMG")) {
+        if (entry.path().filename().string().rfind("Kolorundell.txt.new-", 0) != 0) continue;
+        ++*cutShort;
+        EXPECT_EQ(after, before) << "cut short, yet the save changed";
+        fs::remove(entry.path());
+      }
     }
   }
 
@@ -125,8 +132,12 @@ class DisplayLossTest : public ::testing::Test {
 };
 
 TEST_F(DisplayLossTest, TheGameEndsWithinASecondWhateverItIsDoing) {
+  int cutShort = 0;
   for (int run = 0; run < 3; ++run)
-    for (Doing doing : {Doing::kIdle, Doing::kTurning, Doing::kScrambling, Doing::kSaving}) KillServerWhile(doing, run);
+    for (Doing doing : {Doing::kIdle, Doing::kTurning, Doing::kScrambling, Doing::kSaving})
+      KillServerWhile(doing, run, &cutShort);
+  // The kills in a save landed inside it, not only before or after.
+  EXPECT_GT(cutShort, 0);
 }
 
 }  // namespace

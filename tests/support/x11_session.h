@@ -40,6 +40,8 @@ class XServer : OwnsAProcess {
   // Starts Xvfb on a free display with one screen of that size; false if it ends or never answers.
   bool Start(int width, int height, int depth);
   void Stop() { server_.Stop(); }
+  // Ends the server at once (SIGKILL), as a crashed session does.
+  void Kill() { server_.Kill(); }
   const std::string& Display() const { return server_.Display(); }
 
   // Runs a shell command with DISPLAY set to this server; returns its exit status.

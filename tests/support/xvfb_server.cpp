@@ -110,4 +110,13 @@ void XvfbServer::Stop() {
   display_.clear();
 }
 
+void XvfbServer::Kill() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  pid_ = -1;
+  display_.clear();
+}
+
 }  // namespace test_support

@@ -19,6 +19,8 @@ class XvfbServer {
   // `timeoutMs` or if it ends on every display number tried.
   bool Start(const std::string& screen, int timeoutMs = 15000);
   void Stop();
+  // Ends the server at once (SIGKILL), as a crashed session does.
+  void Kill();
   pid_t Pid() const { return pid_; }
   // ":N" once started.
   const std::string& Display() const { return display_; }

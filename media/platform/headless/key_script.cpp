@@ -1,9 +1,9 @@
 // The headless platform's key scripts: one event per line, keys by name or by scan code.
 #include "media/platform/headless/key_script.h"
 
-#include <cstdlib>
 #include <sstream>
 
+#include "media/interface.h"
 #include "media/key_codes.h"
 
 namespace platform {
@@ -18,11 +18,8 @@ int KeyCodeByName(const std::string& name) {
                {"Down", DIK_DOWN},   {"S", DIK_S},       {"L", DIK_L},         {"Esc", DIK_ESCAPE}};
   for (const auto& k : kKeys)
     if (name == k.name) return k.code;
-  if (name.empty() || name.size() > 3) return -1;
-  for (char c : name)
-    if (c < '0' || c > '9') return -1;
-  const int code = std::atoi(name.c_str());
-  return code <= 255 ? code : -1;
+  int64_t code = -1;
+  return ReadDecimal(name, 0, 255, &code) == DecimalFault::kNone ? int(code) : -1;
 }
 
 }  // namespace
@@ -40,9 +37,8 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptedInput>* events,
     if (!(words >> ms)) continue;
     words >> what >> key >> extra;
     ScriptedInput e;
-    char* end = nullptr;
-    const unsigned long t = std::strtoul(ms.c_str(), &end, 10);
-    bool ok = end && *end == '\0' && !ms.empty() && ms[0] != '-' && extra.empty();
+    int64_t t = 0;
+    bool ok = ReadDecimal(ms, 0, UINT32_MAX, &t) == DecimalFault::kNone && extra.empty();
     e.ms = uint32_t(t);
     if (ok && what == "down") e.kind = ScriptedInput::kDown;
     else if (ok && what == "up") e.kind = ScriptedInput::kUp;

@@ -52,4 +52,12 @@ struct DrawingState {
 // A surface is going away: a drawing begun on it stops writing to it.
 void ForgetSurface(const Surface* surface);
 
+// The pixels of the line from (x, y) by (dx, dy), its end point left out, inside `clip` and the surface.
+void PlotLine(Surface& s, int64_t x, int64_t y, int64_t dx, int64_t dy, uint16_t colour, const PixelArea& clip);
+// The size of the box `text` (Windows-1252) is drawn in; false if it cannot be drawn.
+bool TextSize(std::string_view text, int32_t* width, int32_t* height);
+// The text on its opaque box in the colours 0x00BBGGRR, top left at (left, top), inside `clip`.
+void DrawText(Surface& s, std::string_view text, int64_t left, int64_t top, uint32_t back, uint32_t front,
+              const PixelArea& clip);
+
 }  // namespace drawing

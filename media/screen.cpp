@@ -5,6 +5,8 @@
 #include <new>
 #include <string>
 
+#include "media/drawing.h"
+#include "media/frame_record.h"
 #include "media/interface.h"
 #include "media/formats/pixel_format.h"
 #include "media/platform/platform.h"
@@ -16,6 +18,12 @@ namespace {
 
 ScreenState& State() { return runtime::Get().screen; }
 
+// The part of the rectangle from (x0, y0) to (x1, y1), exclusive, that lies on `t`.
+PixelArea ClippedSpan(const Surface& t, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  return Clipped(std::max<int64_t>(x0, 0), std::max<int64_t>(y0, 0), std::min<int64_t>(x1, t.width),
+                 std::min<int64_t>(y1, t.height), t.Whole());
+}
+
 void DropPixels(Surface& s) {
   s.pixels.clear();
   s.pixels.shrink_to_fit();
@@ -24,12 +32,150 @@ void DropPixels(Surface& s) {
   s.contextOut = false;
 }
 
+// A fresh record: the back buffer is black, as after no operation over a black frame, and the platform
+// has still to be given all of it.
+void ResetRecord(ScreenState& state) {
+  state.frameOps.Clear();
+  state.shownOps.Clear();
+  state.frameDrawn = state.composeWhole;
+  state.frameUndescribed = false;
+  state.shownDescribed = true;
+  state.unshown.clear();
+}
+
+// Whether operations onto `t` are recorded rather than drawn.
+bool Recorded(const Surface& t) {
+  const ScreenState& state = State();
+  return &t == &state.backBuffer && t.HasPixels();
+}
+
+void Record(const frame_record::Op& op, std::string_view text = {}) {
+  ScreenState& state = State();
+  if (op.bounds.Empty()) return;
+  const frame_record::Op& added = state.frameOps.Add(op, text);
+  if (state.frameDrawn) frame_record::DrawOp(state.frameOps, added, state.backBuffer, state.backBuffer.Whole());
+}
+
+// `op` onto `t`: recorded on the back buffer, drawn at once anywhere else.
+void Put(Surface& t, const frame_record::Op& op, std::string_view text = {}) {
+  if (Recorded(t)) {
+    Record(op, text);
+    return;
+  }
+  BeforeChange(t);
+  frame_record::DrawOp(op, text, t, t.Whole());
+}
+
+// Brings the back buffer up to the frame just finished and notes where it changed. Where the frame's
+// operations match the last frame's nothing is drawn; the rest is drawn again from all of them.
+void Settle() {
+  ScreenState& state = State();
+  Surface& back = state.backBuffer;
+  if (!back.HasPixels()) {
+    state.frameOps.Clear();
+    return;
+  }
+  std::vector<PixelArea>& changed = state.changedScratch;
+  changed.clear();
+  if (state.composeWhole || state.frameUndescribed || !state.shownDescribed)
+    changed.push_back(back.Whole());
+  else
+    frame_record::ChangedAreas(state.shownOps, state.frameOps, back.width, back.height, &changed);
+  if (!state.frameDrawn)
+    for (const PixelArea& a : changed) frame_record::DrawList(state.frameOps, back, a);
+  for (const PixelArea& a : changed) frame_record::AddArea(a, back.width, back.height, &state.unshown);
+  state.shownDescribed = !state.frameUndescribed;
+  state.frameUndescribed = false;
+  state.shownOps.Swap(state.frameOps);
+  state.frameOps.Clear();
+  state.frameDrawn = state.composeWhole;
+}
+
 }  // namespace
 
 void ForgetTarget(const Surface* surface) {
   ScreenState& state = State();
   if (state.bufferSurface.get() == surface) state.bufferInUse = false;
   if (state.target == surface) TargetSelect(-1);
+}
+
+uint64_t NewStamp() { return State().nextStamp++; }
+
+void ComposeNow() {
+  ScreenState& state = State();
+  if (state.frameDrawn) return;
+  state.frameDrawn = true;
+  if (state.backBuffer.HasPixels())
+    frame_record::DrawList(state.frameOps, state.backBuffer, state.backBuffer.Whole());
+}
+
+void BeforeChange(Surface& s) {
+  ScreenState& state = State();
+  if (&s == &state.backBuffer) return;
+  if (!state.frameDrawn && state.frameOps.Reads(s)) ComposeNow();
+  s.stamp = NewStamp();
+}
+
+void DrawBlit(const Surface& sprite, Surface& t, int32_t x, int32_t y) {
+  frame_record::Op op;
+  op.kind = frame_record::Op::Kind::kBlit;
+  op.source = &sprite;
+  op.stamp = sprite.stamp;
+  op.key = sprite.colourKey;
+  op.x = x;
+  op.y = y;
+  op.bounds = Clipped(0, 0, t.width, t.height, {x, y, sprite.width, sprite.height});
+  if (sprite.contextOut && Recorded(t)) {
+    // Its pixels may change through the context at any time: drawn now, and never taken for the same
+    // content as another blit.
+    ComposeNow();
+    op.stamp = NewStamp();
+  }
+  Put(t, op);
+}
+
+void DrawLine(Surface& t, int64_t x, int64_t y, int64_t dx, int64_t dy, uint16_t colour) {
+  frame_record::Op op;
+  op.kind = frame_record::Op::Kind::kLine;
+  op.x = x;
+  op.y = y;
+  op.dx = dx;
+  op.dy = dy;
+  op.colour = colour;
+  const int64_t x0 = std::min(x, x + dx), x1 = std::max(x, x + dx), y0 = std::min(y, y + dy), y1 = std::max(y, y + dy);
+  if (dx != 0 || dy != 0) op.bounds = ClippedSpan(t, x0, y0, x1 + 1, y1 + 1);
+  Put(t, op);
+}
+
+void DrawText(Surface& t, std::string_view text, int64_t x, int64_t y, int32_t width, int32_t height, uint32_t back,
+              uint32_t front) {
+  frame_record::Op op;
+  op.kind = frame_record::Op::Kind::kText;
+  op.x = x;
+  op.y = y;
+  op.colour = front;
+  op.back = back;
+  op.bounds = ClippedSpan(t, x, y, x + width, y + height);
+  Put(t, op, text);
+}
+
+const Surface& ComposedBackBuffer() {
+  ComposeNow();
+  return State().backBuffer;
+}
+
+Surface& BackBufferForWriting() {
+  ComposeNow();
+  State().frameUndescribed = true;
+  return State().backBuffer;
+}
+
+void SetComposeWhole(bool whole) {
+  ScreenState& state = State();
+  ComposeNow();
+  state.composeWhole = whole;
+  state.frameDrawn = true;
+  state.frameUndescribed = true;
 }
 
 }  // namespace screen
@@ -71,6 +217,8 @@ int32_t ScreenOpen(int32_t width, int32_t height, int32_t depth, const char* tit
   state.backBuffer.width = w;
   state.backBuffer.height = h;
   state.backBuffer.contextOut = false;
+  screen::ResetRecord(state);
+  state.unshown.push_back(state.backBuffer.Whole());
   const std::string titleUtf8 = text_encoding::Cp1252ToUtf8(title ? title : "");
   if (!platform::Get().ScreenOpen(w, h, titleUtf8.c_str())) {
     ScreenClose();
@@ -86,13 +234,11 @@ int32_t ScreenOpen(int32_t width, int32_t height, int32_t depth, const char* tit
 void ScreenClear(int32_t r, int32_t g, int32_t b) {
   Surface* t = State().target;
   if (!t || !t->HasPixels() || t->contextOut) return;
-  const uint16_t colour = pixel::ScreenColour16(r, g, b);
-  // Every frame starts with a black clear. A colour of two equal bytes goes through the C library's
-  // byte fill, which writes several times faster than a loop of 16-bit stores.
-  if ((colour & 0xFF) == colour >> 8)
-    std::memset(t->pixels.data(), colour & 0xFF, t->pixels.size() * sizeof(uint16_t));
-  else
-    std::fill(t->pixels.begin(), t->pixels.end(), colour);
+  frame_record::Op op;
+  op.kind = frame_record::Op::Kind::kClear;
+  op.colour = pixel::ScreenColour16(r, g, b);
+  op.bounds = t->Whole();
+  screen::Put(*t, op);
 }
 
 Surface* ScreenFlip() {
@@ -102,17 +248,24 @@ Surface* ScreenFlip() {
   TargetSelect(-1);
   platform::Platform& p = platform::Get();
   state.windowActive = p.PumpWindowEvents() && state.open;
+  screen::Settle();
   if (state.windowActive) {
-    const platform::FrameArea whole[] = {{0, 0, state.backBuffer.width, state.backBuffer.height}};
-    p.Present(state.backBuffer.pixels.data(), state.backBuffer.width, state.backBuffer.height, whole);
-  }
-  else
+    std::vector<platform::FrameArea> changed;
+    changed.reserve(state.unshown.size());
+    for (const PixelArea& a : state.unshown) changed.push_back({a.x, a.y, a.w, a.h});
+    p.Present(state.backBuffer.pixels.data(), state.backBuffer.width, state.backBuffer.height, changed);
+    state.unshown.clear();
+  } else {
     p.WaitWhileInactive();
+  }
   return state.open ? &state.backBuffer : nullptr;
 }
 
 void ScreenClose() {
   screen::ScreenState& state = State();
+  // Nothing recorded is drawn any more: the back buffer goes away below.
+  screen::ResetRecord(state);
+  state.frameDrawn = true;
   sprites::FreeAll();
   // The back buffer goes away below; a context of it that is still out comes back first.
   ScreenDrawContextRelease();
@@ -161,6 +314,7 @@ int32_t ScreenBufferBegin() {
       buffer->width = t->width;
       buffer->height = t->height;
       buffer->pixels.assign(size_t(t->width) * size_t(t->height), 0);
+      buffer->stamp = screen::NewStamp();
       state.bufferSurface = std::move(buffer);
     } catch (const std::bad_alloc&) {
     }
@@ -182,16 +336,12 @@ void ScreenBufferEnd() {
   Surface& dst = state.backBuffer;
   const Surface& src = *state.bufferSurface;
   if (!dst.HasPixels() || dst.contextOut) return;
-  // The whole buffer onto the whole back buffer; a buffer made for a smaller target is stretched.
-  for (int32_t y = 0; y < dst.height; ++y) {
-    const uint16_t* srow = src.Row(int32_t(int64_t(y) * src.height / dst.height));
-    uint16_t* drow = dst.Row(y);
-    if (src.width == dst.width) {
-      std::copy(srow, srow + src.width, drow);
-    } else {
-      for (int32_t x = 0; x < dst.width; ++x) drow[x] = srow[int64_t(x) * src.width / dst.width];
-    }
-  }
+  frame_record::Op op;
+  op.kind = frame_record::Op::Kind::kBufferEnd;
+  op.source = &src;
+  op.stamp = src.stamp;
+  op.bounds = dst.Whole();
+  screen::Record(op);
 }
 
 Surface* TargetSelect(int32_t n) {

@@ -210,13 +210,22 @@ bool HeadlessPlatform::PumpWindowEvents() {
   return active_;
 }
 
-void HeadlessPlatform::Present(const uint16_t* pixels, int width, int height, std::span<const FrameArea>) {
+void HeadlessPlatform::Present(const uint16_t* pixels, int width, int height, std::span<const FrameArea> changed) {
   // The display takes a frame at its slot; a frame ready after its slot is shown at once.
   const VirtualClock::time_point ready{VirtualClock::duration(now_)};
   now_ = uint32_t(std::max(ready, pacer_.Schedule(ready)).time_since_epoch().count());
   WriteShotsBefore(now_);
+  // Only the changed areas are taken, as a display that is handed just those would show them: a
+  // frame that changed outside them shows up here as a wrong picture.
   if (keepFrames_ && width == width_ && height == height_)
-    std::memcpy(visible_.data(), pixels, visible_.size() * sizeof(uint16_t));
+    for (const FrameArea& a : changed) {
+      const int x0 = std::max(a.x, 0), y0 = std::max(a.y, 0);
+      const int x1 = std::min(a.x + a.w, width), y1 = std::min(a.y + a.h, height);
+      for (int y = y0; y < y1; ++y) {
+        const size_t at = size_t(y) * size_t(width) + size_t(x0);
+        if (x1 > x0) std::memcpy(visible_.data() + at, pixels + at, size_t(x1 - x0) * sizeof(uint16_t));
+      }
+    }
   ++frames_;
   Log(HeadlessEvent::Kind::kFlip, std::to_string(frames_));
 }

@@ -24,6 +24,9 @@ class SdlPlatform : public Platform {
   void SetIconFile(const std::string& bmpPath);
   // Presents every frame whole instead of only what changed: the cost to compare against.
   void SetPresentWhole(bool whole);
+  // Looks for the pixels that changed inside the areas each present names: for a runtime that names
+  // the whole frame every time (the cost to compare against).
+  void SetFindChanges(bool find);
 
   // ---- Observation ----
   // Screen pixels converted and handed to the display by the last present.

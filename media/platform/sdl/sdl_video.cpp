@@ -161,6 +161,7 @@ SdlPlatform::~SdlPlatform() {
 void SdlPlatform::SetWindowed(bool windowed) { video_->windowed = windowed; }
 void SdlPlatform::SetIconFile(const std::string& bmpPath) { video_->iconFile = bmpPath; }
 void SdlPlatform::SetPresentWhole(bool whole) { video_->picture.SetAlwaysWhole(whole); }
+void SdlPlatform::SetFindChanges(bool find) { video_->picture.SetFindChanges(find); }
 uint64_t SdlPlatform::PixelsLastPresented() const { return video_->pixelsLastPresented; }
 
 bool SdlPlatform::VideoInit() {

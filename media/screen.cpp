@@ -117,14 +117,9 @@ void BeforeChange(Surface& s) {
 }
 
 void DrawBlit(const Surface& sprite, Surface& t, int32_t x, int32_t y) {
-  frame_record::Op op;
-  op.kind = frame_record::Op::Kind::kBlit;
-  op.source = &sprite;
-  op.stamp = sprite.stamp;
-  op.key = sprite.colourKey;
-  op.x = x;
-  op.y = y;
-  op.bounds = Clipped(0, 0, t.width, t.height, {x, y, sprite.width, sprite.height});
+  frame_record::Op op{.kind = frame_record::Op::Kind::kBlit, .source = &sprite, .stamp = sprite.stamp,
+                      .key = sprite.colourKey, .x = x, .y = y,
+                      .bounds = Clipped(0, 0, t.width, t.height, {x, y, sprite.width, sprite.height})};
   if (sprite.contextOut && Recorded(t)) {
     // Its pixels may change through the context at any time: drawn now, and never taken for the same
     // content as another blit.
@@ -135,28 +130,20 @@ void DrawBlit(const Surface& sprite, Surface& t, int32_t x, int32_t y) {
 }
 
 void DrawLine(Surface& t, int64_t x, int64_t y, int64_t dx, int64_t dy, uint16_t colour) {
-  frame_record::Op op;
-  op.kind = frame_record::Op::Kind::kLine;
-  op.x = x;
-  op.y = y;
-  op.dx = dx;
-  op.dy = dy;
-  op.colour = colour;
   const int64_t x0 = std::min(x, x + dx), x1 = std::max(x, x + dx), y0 = std::min(y, y + dy), y1 = std::max(y, y + dy);
-  if (dx != 0 || dy != 0) op.bounds = ClippedSpan(t, x0, y0, x1 + 1, y1 + 1);
+  // A line of no length draws nothing.
+  const PixelArea bounds = dx == 0 && dy == 0 ? PixelArea{} : ClippedSpan(t, x0, y0, x1 + 1, y1 + 1);
+  const frame_record::Op op{
+      .kind = frame_record::Op::Kind::kLine, .x = x, .y = y, .dx = dx, .dy = dy, .colour = colour, .bounds = bounds};
   Put(t, op);
 }
 
 void DrawText(Surface& t, std::string_view text, int64_t x, int64_t y, int32_t width, int32_t height, uint32_t back,
               uint32_t front) {
-  frame_record::Op op;
-  op.kind = frame_record::Op::Kind::kText;
-  op.x = x;
-  op.y = y;
-  op.colour = front;
-  op.back = back;
-  op.bounds = ClippedSpan(t, x, y, x + width, y + height);
-  Put(t, op, text);
+  Put(t,
+      {.kind = frame_record::Op::Kind::kText, .x = x, .y = y, .colour = front, .back = back,
+       .bounds = ClippedSpan(t, x, y, x + width, y + height)},
+      text);
 }
 
 const Surface& ComposedBackBuffer() {
@@ -234,11 +221,7 @@ int32_t ScreenOpen(int32_t width, int32_t height, int32_t depth, const char* tit
 void ScreenClear(int32_t r, int32_t g, int32_t b) {
   Surface* t = State().target;
   if (!t || !t->HasPixels() || t->contextOut) return;
-  frame_record::Op op;
-  op.kind = frame_record::Op::Kind::kClear;
-  op.colour = pixel::ScreenColour16(r, g, b);
-  op.bounds = t->Whole();
-  screen::Put(*t, op);
+  screen::Put(*t, {.kind = frame_record::Op::Kind::kClear, .colour = pixel::ScreenColour16(r, g, b), .bounds = t->Whole()});
 }
 
 Surface* ScreenFlip() {
@@ -336,12 +319,7 @@ void ScreenBufferEnd() {
   Surface& dst = state.backBuffer;
   const Surface& src = *state.bufferSurface;
   if (!dst.HasPixels() || dst.contextOut) return;
-  frame_record::Op op;
-  op.kind = frame_record::Op::Kind::kBufferEnd;
-  op.source = &src;
-  op.stamp = src.stamp;
-  op.bounds = dst.Whole();
-  screen::Record(op);
+  screen::Record({.kind = frame_record::Op::Kind::kBufferEnd, .source = &src, .stamp = src.stamp, .bounds = dst.Whole()});
 }
 
 Surface* TargetSelect(int32_t n) {

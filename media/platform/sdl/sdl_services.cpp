@@ -4,13 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "media/platform/sdl/sdl_event_pump.h"
 #include "media/platform/sdl/sdl_platform.h"
 
 namespace platform {
 
 uint32_t SdlPlatform::Ticks() { return SDL_GetTicks(); }
 
-void SdlPlatform::Sleep(uint32_t ms) { SDL_Delay(ms); }
+void SdlPlatform::Sleep(uint32_t ms) {
+  sdl_events::MarkStale();
+  SDL_Delay(ms);
+}
 
 bool SdlPlatform::Message(const char* captionUtf8, const char* textUtf8) {
   // The box needs the video subsystem; without a display it fails and the caller falls back to stderr.

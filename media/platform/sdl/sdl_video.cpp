@@ -10,6 +10,7 @@
 
 #include "media/platform/frame_pacing.h"
 #include "media/platform/sdl/screen_picture.h"
+#include "media/platform/sdl/sdl_event_pump.h"
 #include "media/platform/sdl/sdl_platform.h"
 
 // Last: Xlib's macros (None, Success, Bool, ...) must not meet the headers above.
@@ -284,9 +285,11 @@ bool SdlPlatform::PumpWindowEvents() {
   Video& v = *video_;
   if (!v.subsystemUp) return false;
   // Every queued event ends here: the keyboard is read as a state, and a quit request has already been
-  // noted as it was queued (CloseRequested).
+  // noted as it was queued (CloseRequested). The queue is fetched once; SDL_PollEvent would fetch it
+  // again for every event.
+  sdl_events::PumpIfStale();
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     if (event.type != SDL_WINDOWEVENT || SDL_GetWindowFromID(event.window.windowID) != v.window) continue;
     switch (event.window.event) {
       case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -355,6 +358,7 @@ void SdlPlatform::Present(const uint16_t* pixels, int width, int height, std::sp
   const bool drawn = DrawFrame(pixels, changed, /*whole=*/false);
   // The frame waits for its own slot (vsync is not to be trusted here); an unchanged frame waits too,
   // so that the game's pace stays the display's.
+  sdl_events::MarkStale();
   std::this_thread::sleep_until(v.pacer.Schedule(FramePacer::Clock::now()));
   if (!drawn || v.rects.empty()) return;
   if (SDL_UpdateWindowSurfaceRects(v.window, v.rects.data(), int(v.rects.size())) != 0)
@@ -366,6 +370,7 @@ void SdlPlatform::WaitWhileInactive() {
   const auto periodMs = std::chrono::ceil<std::chrono::milliseconds>(v.pacer.Period()).count();
   // Sleeps until a window event arrives (the one that may bring the focus back) or a period ends;
   // the event stays queued for the next PumpWindowEvents.
+  sdl_events::MarkStale();
   if (v.subsystemUp) SDL_WaitEventTimeout(nullptr, int(periodMs));
   else std::this_thread::sleep_for(v.pacer.Period());
 }

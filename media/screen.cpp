@@ -103,7 +103,8 @@ uint64_t NewStamp() { return State().nextStamp++; }
 
 void ComposeNow() {
   ScreenState& state = State();
-  if (state.frameDrawn) return;
+  // With nothing recorded yet the back buffer is exact, and the frame can still be drawn lazily.
+  if (state.frameDrawn || state.frameOps.Empty()) return;
   state.frameDrawn = true;
   if (state.backBuffer.HasPixels())
     frame_record::DrawList(state.frameOps, state.backBuffer, state.backBuffer.Whole());

@@ -134,6 +134,33 @@ void PlotLine(Surface& s, int64_t x0, int64_t y0, int64_t dx, int64_t dy, uint16
   }
 }
 
+void LineColumns(int64_t x0, int64_t y0, int64_t dx, int64_t dy, int32_t band, const PixelArea& clip,
+                 const std::function<void(const PixelArea&)>& box) {
+  const int64_t adx = std::llabs(dx), ady = std::llabs(dy);
+  const bool xMajor = adx >= ady;
+  const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+  if (major == 0 || clip.Empty() || band <= 0) return;
+  const int64_t p0 = xMajor ? x0 : y0, q0 = xMajor ? y0 : x0;
+  const int64_t sp = (xMajor ? dx : dy) < 0 ? -1 : 1, sq = (xMajor ? dy : dx) < 0 ? -1 : 1;
+  const int64_t pA = xMajor ? clip.x : clip.y, pB = pA + (xMajor ? clip.w : clip.h);
+  // The steps whose major coordinate lies in the clip, as in PlotLine, then one band at a time.
+  int64_t lo = sp > 0 ? std::max<int64_t>(0, pA - p0) : std::max<int64_t>(0, p0 - pB + 1);
+  const int64_t hi = sp > 0 ? std::min(major, pB - p0) : std::min(major, p0 - pA + 1);
+  while (lo < hi) {
+    const int64_t p = p0 + sp * lo;
+    const int64_t bandStart = p - ((p % band) + band) % band;
+    // The last step in this band of major coordinates.
+    const int64_t last = std::min(hi - 1, sp > 0 ? lo + (bandStart + band - 1 - p) : lo + (p - bandStart));
+    const int64_t qa = q0 + sq * MinorStep(lo, minor, major), qb = q0 + sq * MinorStep(last, minor, major);
+    const int64_t pa = p, pb = p0 + sp * last;
+    const int64_t x1 = xMajor ? std::min(pa, pb) : std::min(qa, qb), x2 = xMajor ? std::max(pa, pb) : std::max(qa, qb);
+    const int64_t y1 = xMajor ? std::min(qa, qb) : std::min(pa, pb), y2 = xMajor ? std::max(qa, qb) : std::max(pa, pb);
+    const PixelArea a = Clipped(x1, y1, x2 + 1, y2 + 1, clip);
+    if (!a.Empty()) box(a);
+    lo = last + 1;
+  }
+}
+
 bool TextSize(std::string_view text, int32_t* width, int32_t* height) {
   const RenderedText* r = Rendered(text);
   if (!r) return false;

@@ -14,13 +14,29 @@ namespace {
 // all of that part counts as changed. A frame of the game has about 60 operations.
 constexpr size_t kMatchCells = 1 << 14;
 // More rectangles than this are handed on as one: each costs a pass over the operations.
-constexpr size_t kMostAreas = 16;
+constexpr size_t kMostAreas = 64;
 
-bool Touch(const PixelArea& a, const PixelArea& b) {
-  return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+// A line's pixels are handed on in bands this many columns wide: a diagonal line's one rectangle
+// would be mostly pixels it does not touch.
+constexpr int32_t kLineBand = 16;
+
+bool Overlap(const PixelArea& a, const PixelArea& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-PixelArea Join(const PixelArea& a, const PixelArea& b) {
+void Join(PixelArea a, std::vector<PixelArea>* areas);
+
+// Adds the rectangles that hold what `op` may write (its bounds lie inside the frame).
+void AddOpAreas(const Op& op, std::vector<PixelArea>* out) {
+  if (op.bounds.Empty()) return;
+  if (op.kind != Op::Kind::kLine) {
+    Join(op.bounds, out);
+    return;
+  }
+  drawing::LineColumns(op.x, op.y, op.dx, op.dy, kLineBand, op.bounds, [&](const PixelArea& a) { Join(a, out); });
+}
+
+PixelArea Union(const PixelArea& a, const PixelArea& b) {
   const int32_t x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
   const int32_t x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
   return {x0, y0, x1 - x0, y1 - y0};
@@ -108,17 +124,19 @@ void DrawList(const OpList& list, Surface& target, const PixelArea& clip) {
   for (const Op& op : list.Ops()) DrawOp(list, op, target, clip);
 }
 
-void AddArea(const PixelArea& area, int32_t width, int32_t height, std::vector<PixelArea>* areas) {
-  PixelArea a = Clipped(0, 0, width, height, area);
-  if (a.Empty()) return;
-  const PixelArea whole{0, 0, width, height};
-  if (areas->size() == 1 && areas->front() == whole) return;
-  // Joining may make the new rectangle touch ones it did not touch before: go round until none does.
+namespace {
+
+// Adds `a` (inside the frame) to `areas`, joining every rectangle it overlaps.
+void Join(PixelArea a, std::vector<PixelArea>* areas) {
+  // Most rectangles of a frame at rest come twice, for the old and the new look of what changed.
+  for (const PixelArea& r : *areas)
+    if (a.x >= r.x && a.y >= r.y && a.x + a.w <= r.x + r.w && a.y + a.h <= r.y + r.h) return;
+  // Joining may make the new rectangle overlap ones it did not before: go round until none does.
   for (bool joined = true; joined;) {
     joined = false;
     for (size_t i = 0; i < areas->size();) {
-      if (Touch(a, (*areas)[i])) {
-        a = Join(a, (*areas)[i]);
+      if (Overlap(a, (*areas)[i])) {
+        a = Union(a, (*areas)[i]);
         (*areas)[i] = areas->back();
         areas->pop_back();
         joined = true;
@@ -128,12 +146,25 @@ void AddArea(const PixelArea& area, int32_t width, int32_t height, std::vector<P
     }
   }
   areas->push_back(a);
+}
+
+// Many rectangles, or most of the frame, become the one rectangle of the frame.
+void Bound(int32_t width, int32_t height, std::vector<PixelArea>* areas) {
   uint64_t covered = 0;
   for (const PixelArea& r : *areas) covered += uint64_t(r.w) * uint64_t(r.h);
   if (areas->size() > kMostAreas || covered * 4 > uint64_t(width) * uint64_t(height) * 3) {
     areas->clear();
-    areas->push_back(whole);
+    areas->push_back({0, 0, width, height});
   }
+}
+
+}  // namespace
+
+void AddArea(const PixelArea& area, int32_t width, int32_t height, std::vector<PixelArea>* areas) {
+  const PixelArea a = Clipped(0, 0, width, height, area);
+  if (a.Empty()) return;
+  Join(a, areas);
+  Bound(width, height, areas);
 }
 
 void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_t height,
@@ -168,10 +199,22 @@ void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_
       }
     }
   }
+  // An operation that changed only its colour or content writes where it wrote before: its place is
+  // handed on once.
+  const auto samePlace = [&](const Op& old) {
+    for (size_t j = 0; j < m; ++j) {
+      const Op& op = b[head + j];
+      if (!keptB[j] && op.kind == old.kind && op.bounds == old.bounds && op.x == old.x && op.y == old.y &&
+          op.dx == old.dx && op.dy == old.dy)
+        return true;
+    }
+    return false;
+  };
   for (size_t i = 0; i < n; ++i)
-    if (!keptA[i]) AddArea(a[head + i].bounds, width, height, out);
+    if (!keptA[i] && !samePlace(a[head + i])) AddOpAreas(a[head + i], out);
   for (size_t j = 0; j < m; ++j)
-    if (!keptB[j]) AddArea(b[head + j].bounds, width, height, out);
+    if (!keptB[j]) AddOpAreas(b[head + j], out);
+  Bound(width, height, out);
 }
 
 }  // namespace frame_record

@@ -69,11 +69,11 @@ void DrawOp(const Op& op, std::string_view text, Surface& target, const PixelAre
 void DrawList(const OpList& list, Surface& target, const PixelArea& clip);
 
 // The areas of a width x height frame outside which a frame drawn by `now` over the result of `before`
-// equals that result: the bounds of the operations that the two lists do not share (in order), joined
-// where they overlap or touch into rectangles that do not overlap. Appended to `out`.
+// equals that result: where the operations that the two lists do not share (in order) write, joined
+// where they overlap into rectangles that do not overlap. Appended to `out`.
 void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_t height, std::vector<PixelArea>* out);
 
-// Adds `a` to `areas`, joining every rectangle it overlaps or touches, so that they stay apart; when
+// Adds `a` to `areas`, joining every rectangle it overlaps, so that they stay apart; when
 // they grow many, or cover most of the frame, they become the one rectangle of the frame.
 void AddArea(const PixelArea& a, int32_t width, int32_t height, std::vector<PixelArea>* areas);
 

@@ -16,6 +16,10 @@
 #include "tests/bmp_fixture.h"
 #include "tests/support/test_runtime.h"
 
+void PrintTo(const PixelArea& a, std::ostream* out) {
+  *out << "{" << a.x << "," << a.y << " " << a.w << "x" << a.h << "}";
+}
+
 namespace {
 
 constexpr int kW = 160, kH = 120;
@@ -277,10 +281,10 @@ TEST(FrameRecord, ChangedAreasAreWhereTheListsDiffer) {
        {clear(0), blit(1, 60, 40, {60, 40, 5, 5}), line(50, 7)},
        {{3, 4, 5, 5}, {60, 40, 5, 5}}},
       {"the same sprite with new pixels", {blit(1, 3, 4, {3, 4, 5, 5})}, {blit(2, 3, 4, {3, 4, 5, 5})}, {{3, 4, 5, 5}}},
-      {"a line in a new colour",
-       {clear(0), line(20, 1), line(31, 1)},
-       {clear(0), line(20, 2), line(31, 1)},
-       {{20, 5, 11, 11}}},
+      {"a line in a new colour, handed on in bands of 16 columns of the frame",
+       {clear(0), line(28, 1), line(45, 1)},
+       {clear(0), line(28, 2), line(45, 1)},
+       {{28, 5, 4, 4}, {32, 9, 6, 6}}},
       {"an operation added in the middle leaves those after it matched",
        {clear(0), line(0, 1), line(60, 1), line(80, 1)},
        {clear(0), line(0, 1), blit(5, 30, 40, {30, 40, 4, 4}), line(60, 1), line(80, 1)},

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "media/compose_mode.h"
 #include "media/frame_record.h"
 #include "media/interface.h"
 #include "media/surface.h"
@@ -63,8 +64,6 @@ const Surface& ComposedBackBuffer();
 // The back buffer for writing its pixels directly: the frame becomes one the record cannot describe,
 // handed on whole, and so does the next.
 Surface& BackBufferForWriting();
-// Every operation drawn as it comes and every frame handed to the platform whole, as a renderer without
-// a record would: the cost to compare against.
-void SetComposeWhole(bool whole);
+
 
 }  // namespace screen

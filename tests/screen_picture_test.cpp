@@ -165,7 +165,9 @@ TEST_P(ScreenPictureTest, DrawsTheAreasItIsToldOfAndStaysTheFrame) {
       changed.push_back(a);
     }
     const std::vector<Area> sent = Show(f, "round " + std::to_string(round), changed);
-    if (changed.empty()) EXPECT_TRUE(sent.empty());
+    if (changed.empty()) {
+      EXPECT_TRUE(sent.empty());
+    }
     if (round % 10 == 9) {
       picture_.Invalidate(/*bars=*/round % 20 == 19);
       // A change outside the areas named is not the caller's to make, but after a lost display the

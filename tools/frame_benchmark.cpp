@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "game/game.h"
+#include "media/compose_mode.h"
 #include "media/storage/game_files.h"
 #include "media/platform/headless/headless_platform.h"
 #include "media/platform/platform.h"
 #include "media/platform/sdl/sdl_platform.h"
-#include "media/screen.h"
 
 // Last: Xlib's macros must not meet the headers above.
 #include <X11/Xlib.h>

@@ -48,7 +48,10 @@ struct DrawContext {
   void* window = nullptr;
   Surface* deviceContext = nullptr;  // the surface lines and texts go to
   void (*release)() = nullptr;
-  // Surface details of kind 7: memory address, pitch in bytes, width, height, bits per pixel.
+  // Surface details of kind 7: memory address, pitch in bytes, width, height, bits per pixel. They
+  // describe the surface as a lock that ended at once saw it: the address is no way to read or write
+  // its pixels. The back buffer in particular is composed only when something of the runtime reads it;
+  // lines and texts reach it through the drawing operations, which it records.
   uintptr_t surfaceMemory = 0;
   int32_t surfacePitch = 0;
   int32_t surfaceWidth = 0;

@@ -234,8 +234,8 @@ Surface* ScreenFlip() {
   state.windowActive = p.PumpWindowEvents() && state.open;
   screen::Settle();
   if (state.windowActive) {
-    std::vector<platform::FrameArea> changed;
-    changed.reserve(state.unshown.size());
+    std::vector<platform::FrameArea>& changed = state.presentScratch;
+    changed.clear();
     for (const PixelArea& a : state.unshown) changed.push_back({a.x, a.y, a.w, a.h});
     p.Present(state.backBuffer.pixels.data(), state.backBuffer.width, state.backBuffer.height, changed);
     state.unshown.clear();

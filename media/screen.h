@@ -9,6 +9,7 @@
 #include "media/compose_mode.h"
 #include "media/frame_record.h"
 #include "media/interface.h"
+#include "media/platform/platform.h"
 #include "media/surface.h"
 
 namespace screen {
@@ -38,6 +39,7 @@ struct ScreenState {
   bool composeWhole = false;       // every operation drawn as it comes and every frame handed on whole
   std::vector<PixelArea> unshown;  // where the back buffer changed since the platform last presented it
   std::vector<PixelArea> changedScratch;
+  std::vector<platform::FrameArea> presentScratch;
   uint64_t nextStamp = 1;
 };
 

@@ -232,6 +232,8 @@ TEST(FrameRecord, EveryFlipGivesTheFrameThatWholeCompositionGives) {
 
     present::ScreenPicture picture;
     picture.SetTarget(kW, kH, kScreenW, kScreenH);
+    // Drawing the areas as they are, or only the pixels inside them that changed, as the SDL platform does.
+    picture.SetFindChanges(seed % 2 == 0);
     std::vector<uint32_t> window(size_t(kScreenW) * kScreenH, 0x12345678);
     std::vector<uint16_t> lastPresented(size_t(kW) * kH, 0);
     size_t k = 0;

@@ -284,10 +284,9 @@ class MeasuredPlatform : public platform::SdlPlatform {
   Shared* shared = static_cast<Shared*>(map);
   static MeasuredPlatform sdl(shared);
   sdl.Mark("exec to main (loading, linking)", std::atoll(execNs), mainNs, ProcessCpuNs());
-  // The earlier path: every frame composed whole and handed on whole, its changes found on the pixels.
-  const bool earlier = std::strcmp(mode, "earlier") == 0;
-  screen::SetComposeWhole(earlier);
-  sdl.SetFindChanges(earlier);
+  // The earlier path: every frame composed whole and handed on whole, its changes found on all its
+  // pixels (with the record they are looked for only inside the areas it names).
+  screen::SetComposeWhole(std::strcmp(mode, "earlier") == 0);
   platform::Install(&sdl);
   static Game game;
   game.Main();

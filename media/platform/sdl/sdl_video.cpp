@@ -151,7 +151,12 @@ int SDLCALL DropOpeningEvent(void* window, SDL_Event* event) {
 
 SDL_Window* SdlWindow(const SdlPlatform::Video* video) { return video ? video->window : nullptr; }
 
-SdlPlatform::SdlPlatform() : video_(new Video), audio_(nullptr) {}
+SdlPlatform::SdlPlatform() : video_(new Video), audio_(nullptr) {
+  // The runtime names the areas its operations changed; inside them, whose pixels changed only the
+  // pixels tell (a text in a new colour changes its glyphs, not its box), and finding those in so
+  // few pixels costs less than scaling and sending the rest.
+  video_->picture.SetFindChanges(true);
+}
 
 SdlPlatform::~SdlPlatform() {
   // After SDL_Quit (the process end) the window is gone already and must not be touched again.

@@ -37,6 +37,8 @@ void DropPixels(Surface& s) {
 void ResetRecord(ScreenState& state) {
   state.frameOps.Clear();
   state.shownOps.Clear();
+  state.deferredOps.Clear();
+  state.deferred = false;
   state.frameDrawn = state.composeWhole;
   state.frameUndescribed = false;
   state.shownDescribed = true;
@@ -68,26 +70,65 @@ void Put(Surface& t, const frame_record::Op& op, std::string_view text = {}) {
 
 // Brings the back buffer up to the frame just finished and notes where it changed. Where the frame's
 // operations match the last frame's nothing is drawn; the rest is drawn again from all of them.
-void Settle() {
+// Brings the back buffer up to the frame of `ops` and notes where it changed. Where its operations
+// match the last frame's nothing is drawn; the rest is drawn again from all of them, unless `drawn`.
+void SettleList(frame_record::OpList& ops, bool drawn, bool undescribed) {
   ScreenState& state = State();
   Surface& back = state.backBuffer;
-  if (!back.HasPixels()) {
-    state.frameOps.Clear();
-    return;
-  }
   std::vector<PixelArea>& changed = state.changedScratch;
   changed.clear();
-  if (state.composeWhole || state.frameUndescribed || !state.shownDescribed)
+  if (state.composeWhole || undescribed || !state.shownDescribed)
     changed.push_back(back.Whole());
   else
-    frame_record::ChangedAreas(state.shownOps, state.frameOps, back.width, back.height, &changed);
-  if (!state.frameDrawn)
-    for (const PixelArea& a : changed) frame_record::DrawList(state.frameOps, back, a);
+    frame_record::ChangedAreas(state.shownOps, ops, back.width, back.height, &changed);
+  if (!drawn)
+    for (const PixelArea& a : changed) frame_record::DrawList(ops, back, a);
   for (const PixelArea& a : changed) frame_record::AddArea(a, back.width, back.height, &state.unshown);
-  state.shownDescribed = !state.frameUndescribed;
+  state.shownDescribed = !undescribed;
+  state.shownOps.Swap(ops);
+  ops.Clear();
+}
+
+// A frame that starts by covering the whole frame is the same whatever lay below it.
+bool StandsAlone(const frame_record::OpList& ops) {
+  const Surface& back = State().backBuffer;
+  return !ops.Empty() && ops.Ops().front().kind == frame_record::Op::Kind::kClear &&
+         ops.Ops().front().bounds == back.Whole();
+}
+
+// The frame put aside by a flip that presented nothing goes into the back buffer now.
+void SettleDeferred() {
+  ScreenState& state = State();
+  if (!state.deferred) return;
+  state.deferred = false;
+  SettleList(state.deferredOps, /*drawn=*/false, /*undescribed=*/false);
+}
+
+// The frame just finished: into the back buffer, or, when it is not presented and stands alone, put
+// aside until something reads the back buffer. A later frame that stands alone replaces it unseen.
+void Settle(bool presenting) {
+  ScreenState& state = State();
+  if (!state.backBuffer.HasPixels()) {
+    state.frameOps.Clear();
+    state.deferredOps.Clear();
+    state.deferred = false;
+    return;
+  }
+  const bool alone = !state.frameDrawn && !state.frameUndescribed && !state.composeWhole && StandsAlone(state.frameOps);
+  if (alone) {
+    state.deferred = false;
+    state.deferredOps.Clear();
+  } else {
+    SettleDeferred();
+  }
+  if (alone && !presenting) {
+    state.deferredOps.Swap(state.frameOps);
+    state.frameOps.Clear();
+    state.deferred = true;
+  } else {
+    SettleList(state.frameOps, state.frameDrawn, state.frameUndescribed);
+  }
   state.frameUndescribed = false;
-  state.shownOps.Swap(state.frameOps);
-  state.frameOps.Clear();
   state.frameDrawn = state.composeWhole;
 }
 
@@ -103,6 +144,7 @@ uint64_t NewStamp() { return State().nextStamp++; }
 
 void ComposeNow() {
   ScreenState& state = State();
+  SettleDeferred();
   // With nothing recorded yet the back buffer is exact, and the frame can still be drawn lazily.
   if (state.frameDrawn || state.frameOps.Empty()) return;
   state.frameDrawn = true;
@@ -113,6 +155,7 @@ void ComposeNow() {
 void BeforeChange(Surface& s) {
   ScreenState& state = State();
   if (&s == &state.backBuffer) return;
+  if (state.deferred && state.deferredOps.Reads(s)) SettleDeferred();
   if (!state.frameDrawn && state.frameOps.Reads(s)) ComposeNow();
   s.stamp = NewStamp();
 }
@@ -160,6 +203,7 @@ Surface& BackBufferForWriting() {
 
 void SetComposeWhole(bool whole) {
   ScreenState& state = State();
+  if (whole == state.composeWhole) return;
   ComposeNow();
   state.composeWhole = whole;
   state.frameDrawn = true;
@@ -232,7 +276,7 @@ Surface* ScreenFlip() {
   TargetSelect(-1);
   platform::Platform& p = platform::Get();
   state.windowActive = p.PumpWindowEvents() && state.open;
-  screen::Settle();
+  screen::Settle(state.windowActive);
   if (state.windowActive) {
     std::vector<platform::FrameArea>& changed = state.presentScratch;
     changed.clear();

@@ -33,6 +33,10 @@ struct ScreenState {
   // at the flip only where they differ from `shownOps`, or all at once before anything reads it.
   frame_record::OpList frameOps;
   frame_record::OpList shownOps;
+  // A finished frame not presented and not yet drawn (the window is in the background): it is drawn
+  // when something reads the back buffer, or dropped unseen when a later frame replaces it whole.
+  frame_record::OpList deferredOps;
+  bool deferred = false;
   bool frameDrawn = false;         // frameOps are in the back buffer already; new ones go in at once
   bool frameUndescribed = false;   // something wrote this frame that frameOps do not describe
   bool shownDescribed = true;      // the back buffer is shownOps drawn over the frame before

@@ -34,6 +34,7 @@ struct Action {
     kLines,       // a drawing of the back buffer: front colour a, line (b, c) by (d, e), text t at (c, b)
     kOntoSprite,  // a sprite drawn onto sprite a at (b, c): its pixels change
     kReload,      // sprite a loaded anew from an image of seed b
+    kFillSprite,  // sprite a cleared to the colour b, c, d: its pixels change, in the background too
     kKey,         // sprite a keyed with colour b
     kBuffer,      // the drawing buffer: cleared to a, sprite b blitted at (c, d), copied onto the back buffer
     kGrab,        // SpriteGrab of the back buffer at (b, c) into the slot after the sprites: a read in the
@@ -82,6 +83,11 @@ void Play(const Action& a) {
       TargetSelect(-1);
       break;
     case Action::kReload: LoadSprite(a.a, uint32_t(a.b)); break;
+    case Action::kFillSprite:
+      TargetSelect(a.a);
+      ScreenClear(a.b, a.c, a.d);
+      TargetSelect(-1);
+      break;
     case Action::kKey: SpriteSetColorKey(a.a, a.b & 0xFF, (a.b >> 8) & 0xFF, (a.b >> 16) & 0xFF); break;
     case Action::kBuffer:
       if (ScreenBufferBegin()) {
@@ -114,7 +120,8 @@ Action RandomDrawing(std::mt19937& r) {
 // A step that changes a sprite, goes through the drawing buffer or reads the back buffer.
 Action RandomEvent(std::mt19937& r) {
   const auto pos = [&](int size) { return int(r() % uint32_t(size + 80)) - 40; };
-  switch (r() % 5) {
+  switch (r() % 6) {
+    case 5: return Step(Action::kFillSprite, int(r() % kSprites), int(r() % 256), int(r() % 256), int(r() % 256));
     case 0: return Step(Action::kOntoSprite, int(r() % kSprites), pos(20), pos(20));
     case 1: return Step(Action::kReload, int(r() % kSprites), int(r() % 1000));
     case 2: return Step(Action::kKey, int(r() % kSprites), r() % 2 ? 0xFF00FF : int(r() & 0xFFFFFF));
@@ -182,13 +189,16 @@ class ScriptedPlatform : public platform::HeadlessPlatform {
 };
 
 struct Shown {
-  std::vector<uint16_t> back;  // the back buffer after the flip
+  std::vector<uint16_t> back;  // the back buffer after the flip; empty where it was not read
   bool presented = false;
 };
 
-// Plays the frames on a fresh runtime; after each flip `check` sees the platform.
+// Plays the frames on a fresh runtime; after each flip `check` sees the platform. The back buffer is
+// read after every presenting flip, and after every other one only if `readAll`: reading it draws a
+// frame put aside, which then would never stay aside.
 template <typename Check>
-std::vector<Shown> PlayFrames(const std::vector<std::vector<Action>>& frames, bool composeWhole, Check&& check) {
+std::vector<Shown> PlayFrames(const std::vector<std::vector<Action>>& frames, bool composeWhole, bool readAll,
+                              Check&& check) {
   test_support::FreshPlatform();
   auto platform = std::make_unique<ScriptedPlatform>();
   platform::Install(platform.get());
@@ -206,7 +216,8 @@ std::vector<Shown> PlayFrames(const std::vector<std::vector<Action>>& frames, bo
       }
       platform->active = a.a != 0;
       ScreenFlip();
-      shown.push_back({screen::ComposedBackBuffer().pixels, platform->presented});
+      const bool read = readAll || platform->presented;
+      shown.push_back({read ? screen::ComposedBackBuffer().pixels : std::vector<uint16_t>{}, platform->presented});
       check(*platform, shown.back());
     }
   }
@@ -228,7 +239,8 @@ TEST(FrameRecord, EveryFlipGivesTheFrameThatWholeCompositionGives) {
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const std::vector<std::vector<Action>> frames = RandomFrames(seed, 60);
-    const std::vector<Shown> whole = PlayFrames(frames, /*composeWhole=*/true, [](ScriptedPlatform&, const Shown&) {});
+    const std::vector<Shown> whole =
+        PlayFrames(frames, /*composeWhole=*/true, /*readAll=*/true, [](ScriptedPlatform&, const Shown&) {});
 
     present::ScreenPicture picture;
     picture.SetTarget(kW, kH, kScreenW, kScreenH);
@@ -238,11 +250,11 @@ TEST(FrameRecord, EveryFlipGivesTheFrameThatWholeCompositionGives) {
     std::vector<uint16_t> lastPresented(size_t(kW) * kH, 0);
     size_t k = 0;
     int presents = 0, partial = 0;
-    PlayFrames(frames, /*composeWhole=*/false, [&](ScriptedPlatform& p, const Shown& s) {
+    PlayFrames(frames, /*composeWhole=*/false, /*readAll=*/seed % 3 == 0, [&](ScriptedPlatform& p, const Shown& s) {
       ASSERT_LT(k, whole.size());
       const Shown& want = whole[k++];
       ASSERT_EQ(s.presented, want.presented) << "flip " << k;
-      EXPECT_TRUE(s.back == want.back) << "the back buffer after flip " << k;
+      EXPECT_TRUE(s.back.empty() || s.back == want.back) << "the back buffer after flip " << k;
       if (!s.presented) return;
       lastPresented = want.back;
       // The headless display takes only the areas handed to it: it must show the whole frame.
@@ -257,6 +269,37 @@ TEST(FrameRecord, EveryFlipGivesTheFrameThatWholeCompositionGives) {
     EXPECT_EQ(k, whole.size());
     // Frames repeat in part, so many are handed on in part only.
     EXPECT_GT(partial, presents / 4);
+  }
+}
+
+// Frames that the random ones meet only by chance: each must give what whole composition gives.
+TEST(FrameRecord, FramesPutAsideInTheBackgroundAreDrawnWithTheSpritesTheyShowed) {
+  const std::vector<std::vector<Action>> kCases[] = {
+      // Put aside, then its sprite changes, then the back buffer is read.
+      {{Step(Action::kClear), Step(Action::kBlit, 0, 10, 10), Step(Action::kFlip, 0)},
+       {Step(Action::kFillSprite, 0, 200, 100, 50), Step(Action::kGrab, 0, 5, 5), Step(Action::kFlip, 1)}},
+      {{Step(Action::kClear), Step(Action::kBlit, 2, 10, 10), Step(Action::kFlip, 0)},
+       {Step(Action::kReload, 2, 77), Step(Action::kGrab, 0, 5, 5), Step(Action::kFlip, 1)}},
+      // Put aside, then a frame that does not stand alone draws over it.
+      {{Step(Action::kClear), Step(Action::kBlit, 1, 30, 20), Step(Action::kFlip, 0)},
+       {Step(Action::kOntoSprite, 1, 2, 2), Step(Action::kBlit, 2, 35, 25), Step(Action::kFlip, 1)}},
+      // Two frames put aside, the second replacing the first unseen.
+      {{Step(Action::kClear, 9, 9, 9), Step(Action::kBlit, 3, 0, 0), Step(Action::kFlip, 0)},
+       {Step(Action::kClear), Step(Action::kBlit, 3, 50, 50), Step(Action::kFlip, 0)},
+       {Step(Action::kBlit, 0, 60, 60), Step(Action::kFlip, 1)}},
+  };
+  for (const auto& frames : kCases) {
+    const std::vector<Shown> whole =
+        PlayFrames(frames, /*composeWhole=*/true, /*readAll=*/true, [](ScriptedPlatform&, const Shown&) {});
+    size_t k = 0;
+    PlayFrames(frames, /*composeWhole=*/false, /*readAll=*/false, [&](ScriptedPlatform& p, const Shown& s) {
+      ASSERT_LT(k, whole.size());
+      EXPECT_TRUE(s.back.empty() || s.back == whole[k].back) << "the back buffer after flip " << k + 1;
+      if (s.presented) {
+        EXPECT_TRUE(p.VisibleFrame() == whole[k].back) << "the presented picture after flip " << k + 1;
+      }
+      ++k;
+    });
   }
 }
 

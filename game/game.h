@@ -15,6 +15,8 @@ class Game {
   uint32_t noticeUntilMs = 0;
   // S is being answered: a close request from the desktop waits for the save to end.
   bool saveUnderWay = false;
+  // F11 or Alt+Enter was down at the last poll: holding it switches the screen once.
+  bool screenModeKeysDown = false;
 
   // ---- Main program ----
   // The whole program: start-up, the main loop and the end. Does not return.
@@ -26,8 +28,15 @@ class Game {
   bool Pass();
   // The end: leave full screen, farewell box, ProgramEnd.
   [[noreturn]] void End();
-  // The key actions of a pass, read from the snapshot just taken (Space, Left, Right, Up, Down, S, L, Esc).
+  // The key actions of a pass, read from the snapshot just taken (Space, Left, Right, Up, Down, S, L, Esc),
+  // then the keys and clicks that only a player who uses them meets.
   bool HandleKeys();
+  // What Space does: the selected wheel turns, the centre at once, an outer wheel over the next passes.
+  void TurnSelectedWheel();
+  // F11 or Alt+Enter as it goes down: full screen to the desktop window or back.
+  void HandleScreenModeKeys();
+  // Left click on a wheel selects it, on the selected wheel turns it; the right click takes back a turn.
+  void HandleClicks();
 
   // ---- Turns ----
   void TurnOuterWheel();

@@ -83,20 +83,23 @@ bool Game::Pass() {
   if (state.turnStep != 0) AnimateOuterTurnStep();
   SolvedCheck();
   KeyboardPoll();
+  MousePoll();
   return HandleKeys();
 }
 
-bool Game::HandleKeys() {
-  if (KeyDown(DIK_SPACE)) {
-    if (state.selectedWheel == kWheelCentre) {
-      AnimateCentreTurn();
-      TurnCentreWheel();
-      DrawTurnedCentre();
-    } else {
-      state.turnStep = 1;
-      AnimateOuterTurnStep();
-    }
+void Game::TurnSelectedWheel() {
+  if (state.selectedWheel == kWheelCentre) {
+    AnimateCentreTurn();
+    TurnCentreWheel();
+    DrawTurnedCentre();
+  } else {
+    state.turnStep = 1;
+    AnimateOuterTurnStep();
   }
+}
+
+bool Game::HandleKeys() {
+  if (KeyDown(DIK_SPACE)) TurnSelectedWheel();
   // Each arrow looks up the selection left by the arrows before it in this pass.
   for (int32_t key : {DIK_LEFT, DIK_RIGHT, DIK_UP, DIK_DOWN}) {
     if (KeyDown(key)) {
@@ -110,7 +113,10 @@ bool Game::HandleKeys() {
     saveUnderWay = false;
   }
   if (KeyDown(DIK_L)) LoadGame();
-  return !KeyDown(DIK_ESCAPE);
+  if (KeyDown(DIK_ESCAPE)) return false;
+  HandleScreenModeKeys();
+  HandleClicks();
+  return true;
 }
 
 void Game::End() {

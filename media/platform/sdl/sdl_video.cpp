@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "media/platform/frame_pacing.h"
+#include "media/platform/sdl/pointer_mapping.h"
 #include "media/platform/sdl/screen_picture.h"
 #include "media/platform/sdl/sdl_platform.h"
 
@@ -145,6 +146,29 @@ int SDLCALL DropOpeningEvent(void* window, SDL_Event* event) {
   return 1;
 }
 
+// Sizes and places the window for its mode and the frame, on the display it is on, and paces the
+// presents at that display's rate; false if the display's size is not known.
+bool PlaceWindow(SdlPlatform::Video& v) {
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(v.window));
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(display, &bounds) != 0) return false;
+  if (v.windowed) {
+    const SDL_Rect place = WindowedPlace(display, bounds, v.frameWidth, v.frameHeight);
+    SDL_SetWindowSize(v.window, place.w, place.h);
+    SDL_SetWindowPosition(v.window, place.x, place.y);
+  } else {
+    // Display-sized and borderless at the display's origin is full screen with or without a window
+    // manager. Asking for desktop full screen as well lets a window manager keep its panels off it,
+    // but without one SDL waits in vain for an answer (about 100 ms), so it is asked only of one.
+    SDL_SetWindowPosition(v.window, bounds.x, bounds.y);
+    SDL_SetWindowSize(v.window, bounds.w, bounds.h);
+    if (WindowManagerRuns(v.window)) SDL_SetWindowFullscreen(v.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  SDL_DisplayMode mode;
+  v.pacer.SetRate(SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
+  return true;
+}
+
 }  // namespace
 
 SDL_Window* SdlWindow(const SdlPlatform::Video* video) { return video ? video->window : nullptr; }
@@ -210,28 +234,11 @@ bool SdlPlatform::ScreenOpen(int width, int height, const char* titleUtf8) {
   if (width <= 0 || height <= 0) return fail("the frame has no pixels");
   SDL_SetWindowTitle(v.window, titleUtf8 ? titleUtf8 : "");
 
-  const int display = std::max(0, SDL_GetWindowDisplayIndex(v.window));
-  SDL_Rect bounds;
-  if (SDL_GetDisplayBounds(display, &bounds) != 0) return fail(SDL_GetError());
-  if (v.windowed) {
-    const SDL_Rect place = WindowedPlace(display, bounds, width, height);
-    SDL_SetWindowSize(v.window, place.w, place.h);
-    SDL_SetWindowPosition(v.window, place.x, place.y);
-  } else {
-    // Display-sized and borderless at the display's origin is full screen with or without a window
-    // manager. Asking for desktop full screen as well lets a window manager keep its panels off it,
-    // but without one SDL waits in vain for an answer (about 100 ms), so it is asked only of one.
-    SDL_SetWindowPosition(v.window, bounds.x, bounds.y);
-    SDL_SetWindowSize(v.window, bounds.w, bounds.h);
-    if (WindowManagerRuns(v.window)) SDL_SetWindowFullscreen(v.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-  }
   v.frameWidth = width;
   v.frameHeight = height;
+  if (!PlaceWindow(v)) return fail(SDL_GetError());
 
-  SDL_DisplayMode mode;
-  v.pacer.SetRate(SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
-
-  SDL_ShowCursor(SDL_DISABLE);
+  PointerWatchStart(v.window);
   SDL_ShowWindow(v.window);
   SDL_RaiseWindow(v.window);
   // Raising asks a window manager for focus; with none, only setting the input focus gives it.
@@ -261,11 +268,45 @@ void SdlPlatform::ScreenClose() {
     SDL_SetWindowFullscreen(v.window, 0);
     SDL_HideWindow(v.window);
   }
+  PointerWatchStop();
   SDL_ShowCursor(SDL_ENABLE);
   v.frameWidth = v.frameHeight = 0;
   v.surface = nullptr;
   v.open = false;
   v.active = false;
+}
+
+bool SdlPlatform::ScreenSwitch(bool windowed) {
+  Video& v = *video_;
+  if (!v.open || !v.window) return false;
+  if (v.windowed == windowed) return true;
+  v.windowed = windowed;
+  if (windowed) {
+    SDL_SetWindowFullscreen(v.window, 0);
+    SDL_SetWindowBordered(v.window, SDL_TRUE);
+    SDL_SetWindowResizable(v.window, SDL_TRUE);
+  } else {
+    SDL_SetWindowResizable(v.window, SDL_FALSE);
+    SDL_SetWindowBordered(v.window, SDL_FALSE);
+  }
+  if (!PlaceWindow(v)) ReportFailure("screen in its new place", SDL_GetError());
+  // The focus stays with the game, as when the screen opened.
+  SDL_RaiseWindow(v.window);
+  SDL_SetWindowInputFocus(v.window);
+  // The window's memory has a new size: the next present draws all of it, bars and picture.
+  v.surfaceLost = true;
+  return true;
+}
+
+bool SdlPlatform::ScreenWindowed() const { return video_->windowed; }
+
+bool SdlFramePixelAt(const SdlPlatform::Video* video, int x, int y, int* frameX, int* frameY) {
+  if (!video || !video->open || !video->window || video->surfaceWidth <= 0 || video->surfaceHeight <= 0) return false;
+  int windowW = 0, windowH = 0;
+  SDL_GetWindowSize(video->window, &windowW, &windowH);
+  return present::FramePixelAt(video->picture.Scaler().Picture(), video->frameWidth, video->frameHeight,
+                               present::ToMemory(x, windowW, video->surfaceWidth),
+                               present::ToMemory(y, windowH, video->surfaceHeight), frameX, frameY);
 }
 
 void SdlPlatform::VideoRelease() {
@@ -306,6 +347,7 @@ bool SdlPlatform::PumpWindowEvents() {
         break;
     }
   }
+  if (v.open) PointerShowWhileUsed();
   return v.active;
 }
 

@@ -1,5 +1,5 @@
 // The command line: a table of argument lists and what each asks for, and the texts printed.
-#include "game/command_line.h"
+#include "app/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,10 @@
 // The headless platform: virtual time instead of waiting, scripted keys, frames kept for inspection.
 #include "media/platform/headless/headless_platform.h"
 
-#include "media/formats/bmp_file.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
-#include <sstream>
-
-#include "media/key_codes.h"
 
 namespace platform {
 
@@ -19,74 +13,6 @@ struct HeadlessSound : PlatformSound {
   AudioFormat format;
   size_t bytes = 0;
 };
-
-namespace {
-
-constexpr const char* kKindNames[] = {"flip", "sound", "message", "end", "stop"};
-
-int KeyCodeByName(const std::string& name) {
-  static const struct {
-    const char* name;
-    int code;
-  } kKeys[] = {{"Space", DIK_SPACE}, {"Left", DIK_LEFT}, {"Right", DIK_RIGHT}, {"Up", DIK_UP},
-               {"Down", DIK_DOWN},   {"S", DIK_S},       {"L", DIK_L},         {"Esc", DIK_ESCAPE}};
-  for (const auto& k : kKeys)
-    if (name == k.name) return k.code;
-  if (name.empty() || name.size() > 3) return -1;
-  for (char c : name)
-    if (c < '0' || c > '9') return -1;
-  const int code = std::atoi(name.c_str());
-  return code <= 255 ? code : -1;
-}
-
-}  // namespace
-
-// A message may span lines; in the log each event keeps to one, its breaks written as \n.
-std::string LogLine(const HeadlessEvent& e) {
-  std::string line = std::to_string(e.ms) + " " + kKindNames[size_t(e.kind)];
-  if (!e.detail.empty()) line += " ";
-  for (char c : e.detail) {
-    if (c == '\\') line += "\\\\";
-    else if (c == '\n') line += "\\n";
-    else line += c;
-  }
-  return line;
-}
-
-std::ostream& operator<<(std::ostream& out, const HeadlessEvent& e) { return out << LogLine(e); }
-
-std::optional<HeadlessEvent> ParseLogLine(std::string_view line) {
-  HeadlessEvent e;
-  const size_t space = line.find(' ');
-  const std::string_view ms = line.substr(0, space);
-  if (ms.empty() || ms.size() > 10 || space == std::string_view::npos) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : ms) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + uint64_t(c - '0');
-  }
-  if (value > UINT32_MAX) return std::nullopt;
-  e.ms = uint32_t(value);
-  std::string_view rest = line.substr(space + 1);
-  const size_t end = rest.find(' ');
-  const std::string_view kind = rest.substr(0, end);
-  const auto named = std::find(std::begin(kKindNames), std::end(kKindNames), kind);
-  if (named == std::end(kKindNames)) return std::nullopt;
-  e.kind = HeadlessEvent::Kind(named - std::begin(kKindNames));
-  if (end == std::string_view::npos) return e;
-  const std::string_view detail = rest.substr(end + 1);
-  for (size_t i = 0; i < detail.size(); ++i) {
-    if (detail[i] != '\\') {
-      e.detail += detail[i];
-      continue;
-    }
-    if (++i == detail.size()) return std::nullopt;
-    if (detail[i] == 'n') e.detail += '\n';
-    else if (detail[i] == '\\') e.detail += '\\';
-    else return std::nullopt;
-  }
-  return e;
-}
 
 HeadlessPlatform::HeadlessPlatform() : visible_(size_t(width_) * size_t(height_), 0) {
   pacer_.SetPeriod(VirtualClock::duration(kRefreshMs));
@@ -97,39 +23,10 @@ HeadlessPlatform::~HeadlessPlatform() {
 }
 
 bool HeadlessPlatform::ParseKeyScript(const std::string& text, std::string* error) {
-  std::istringstream in(text);
-  std::string line;
-  int lineNo = 0;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    const size_t hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
-    std::istringstream words(line);
-    std::string ms, what, key, extra;
-    if (!(words >> ms)) continue;
-    words >> what >> key >> extra;
-    InputEvent e;
-    char* end = nullptr;
-    const unsigned long t = std::strtoul(ms.c_str(), &end, 10);
-    bool ok = end && *end == '\0' && !ms.empty() && ms[0] != '-' && extra.empty();
-    e.ms = uint32_t(t);
-    if (ok && what == "down") e.kind = InputEvent::kDown;
-    else if (ok && what == "up") e.kind = InputEvent::kUp;
-    else if (ok && what == "blur" && key.empty()) e.kind = InputEvent::kBlur;
-    else if (ok && what == "focus" && key.empty()) e.kind = InputEvent::kFocus;
-    else if (ok && what == "close" && key.empty()) e.kind = InputEvent::kClose;
-    else ok = false;
-    if (ok && (e.kind == InputEvent::kDown || e.kind == InputEvent::kUp)) {
-      e.code = KeyCodeByName(key);
-      ok = e.code >= 0;
-    }
-    if (!ok) {
-      if (error) *error = "line " + std::to_string(lineNo) + ": cannot read '" + line + "'";
-      return false;
-    }
-    AddInputEvent(e);
-  }
-  return true;
+  std::vector<ScriptedInput> events;
+  const bool ok = platform::ParseKeyScript(text, &events, error);
+  for (const ScriptedInput& e : events) AddInputEvent(e);
+  return ok;
 }
 
 void HeadlessPlatform::AddInputEvent(const InputEvent& e) {
@@ -138,8 +35,6 @@ void HeadlessPlatform::AddInputEvent(const InputEvent& e) {
                              [](uint32_t ms, const InputEvent& x) { return ms < x.ms; });
   input_.insert(at, e);
 }
-
-void HeadlessPlatform::AddShot(uint32_t ms, const std::string& path) { shots_.push_back({ms, path}); }
 
 bool HeadlessPlatform::OpenLog(const std::string& path, std::string* error) {
   if (log_) std::fclose(log_);
@@ -171,16 +66,8 @@ void HeadlessPlatform::ApplyInputUpTo(uint32_t ms) {
 }
 
 void HeadlessPlatform::WriteShotsBefore(uint32_t ms) {
-  for (auto it = shots_.begin(); it != shots_.end();) {
-    if (it->ms < ms) {
-      errno = 0;
-      if (!WriteBmp(it->path, visible_, width_, height_))
-        OutputFailed("the shot " + it->path + (errno ? std::string(": ") + std::strerror(errno) : ""));
-      it = shots_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  std::string failure;
+  if (!shots_.WriteBefore(ms, visible_, width_, height_, &failure)) OutputFailed(failure);
 }
 
 bool HeadlessPlatform::Fails(const char* step) const {
@@ -284,15 +171,9 @@ void HeadlessPlatform::OutputFailed(const std::string& what) {
   // The log is given up: nothing more of it can be trusted to reach the file.
   if (log_) std::fclose(log_);
   log_ = nullptr;
-  shots_.clear();
+  shots_.Clear();
   if (exitHandler_) exitHandler_(2);
   std::exit(2);
-}
-
-bool HeadlessPlatform::WriteBmp(const std::string& path, const std::vector<uint16_t>& pixels, int width,
-                                int height) {
-  if (width <= 0 || height <= 0 || pixels.size() < size_t(width) * size_t(height)) return false;
-  return bmp_file::Write(path, bmp_file::FromRgb565(pixels.data(), width, height));
 }
 
 }  // namespace platform

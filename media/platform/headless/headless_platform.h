@@ -6,33 +6,16 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "media/platform/frame_pacing.h"
+#include "media/platform/headless/headless_log.h"
+#include "media/platform/headless/headless_shots.h"
+#include "media/platform/headless/key_script.h"
 #include "media/platform/platform.h"
 
 namespace platform {
-
-// One thing the headless platform did that a player would see or hear, at a virtual time.
-struct HeadlessEvent {
-  enum class Kind { kFlip, kSound, kMessage, kEnd, kStop };
-  uint32_t ms = 0;
-  Kind kind = Kind::kFlip;
-  // The frame's number, the sound's slot, `"CAPTION" "TEXT"`, the exit code; empty for a stop.
-  std::string detail;
-
-  bool operator==(const HeadlessEvent&) const = default;
-};
-
-// The event as a line of the log: `MS KIND DETAIL`, or `MS stop`.
-std::string LogLine(const HeadlessEvent& e);
-// The event a line of the log records; nothing if the line is not one.
-std::optional<HeadlessEvent> ParseLogLine(std::string_view line);
-// Writes the event's log line (as test failures show it).
-std::ostream& operator<<(std::ostream& out, const HeadlessEvent& e);
 
 // Whole virtual milliseconds, as the headless platform's clock counts them.
 struct VirtualClock {
@@ -45,13 +28,7 @@ struct VirtualClock {
 
 class HeadlessPlatform : public Platform {
  public:
-  // A scripted input event at a virtual time: a key going down or up, the window's focus, or the
-  // desktop asking the program to close.
-  struct InputEvent {
-    uint32_t ms = 0;
-    enum Kind { kDown, kUp, kBlur, kFocus, kClose } kind = kDown;
-    int code = 0;
-  };
+  using InputEvent = ScriptedInput;
 
   // A display that refreshes every 16 ms.
   static constexpr uint32_t kRefreshMs = 16;
@@ -60,12 +37,11 @@ class HeadlessPlatform : public Platform {
   ~HeadlessPlatform() override;
 
   // ---- Set-up by drivers and tests ----
-  // Parses lines `MS down KEY`, `MS up KEY`, `MS blur`, `MS focus`, `MS close`; '#' starts a comment.
-  // Returns false and sets `error` on a malformed line.
+  // Adds the events of a key script (key_script.h); false with `error` set on a malformed line.
   bool ParseKeyScript(const std::string& text, std::string* error);
   void AddInputEvent(const InputEvent& e);
   // The frame shown at `ms` is written to `path` as a BMP once the clock has passed `ms` (or at the end).
-  void AddShot(uint32_t ms, const std::string& path);
+  void AddShot(uint32_t ms, const std::string& path) { shots_.Add(ms, path); }
   // False with the reason in `error` if the file cannot be opened for writing.
   [[nodiscard]] bool OpenLog(const std::string& path, std::string* error);
   void SetSeed(uint32_t seed) { seed_ = seed; }
@@ -91,7 +67,9 @@ class HeadlessPlatform : public Platform {
   [[noreturn]] void Stop();
 
   // Writes an RGB565 frame as an uncompressed bottom-up 24-bit BMP.
-  static bool WriteBmp(const std::string& path, const std::vector<uint16_t>& pixels, int width, int height);
+  static bool WriteBmp(const std::string& path, const std::vector<uint16_t>& pixels, int width, int height) {
+    return WriteFrameBmp(path, pixels, width, height);
+  }
 
   // ---- Platform ----
   bool VideoInit() override;
@@ -143,11 +121,7 @@ class HeadlessPlatform : public Platform {
   int height_ = 600;
   std::vector<uint16_t> visible_;
   uint32_t frames_ = 0;
-  struct Shot {
-    uint32_t ms;
-    std::string path;
-  };
-  std::vector<Shot> shots_;
+  PendingShots shots_;
   FILE* log_ = nullptr;
   std::string logPath_;
   std::vector<HeadlessEvent> events_;

@@ -1,5 +1,5 @@
 // Option matching by unambiguous prefix, and the texts of --help and --version.
-#include "game/command_line.h"
+#include "app/command_line.h"
 
 namespace command_line {
 namespace {

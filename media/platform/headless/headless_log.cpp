@@ -1,0 +1,62 @@
+// The headless platform's event log: writing an event as its line and reading a line back.
+#include "media/platform/headless/headless_log.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kKindNames[] = {"flip", "sound", "message", "end", "stop"};
+
+}  // namespace
+
+// A message may span lines; in the log each event keeps to one, its breaks written as \n.
+std::string LogLine(const HeadlessEvent& e) {
+  std::string line = std::to_string(e.ms) + " " + kKindNames[size_t(e.kind)];
+  if (!e.detail.empty()) line += " ";
+  for (char c : e.detail) {
+    if (c == '\\') line += "\\\\";
+    else if (c == '\n') line += "\\n";
+    else line += c;
+  }
+  return line;
+}
+
+std::ostream& operator<<(std::ostream& out, const HeadlessEvent& e) { return out << LogLine(e); }
+
+std::optional<HeadlessEvent> ParseLogLine(std::string_view line) {
+  HeadlessEvent e;
+  const size_t space = line.find(' ');
+  const std::string_view ms = line.substr(0, space);
+  if (ms.empty() || ms.size() > 10 || space == std::string_view::npos) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : ms) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + uint64_t(c - '0');
+  }
+  if (value > UINT32_MAX) return std::nullopt;
+  e.ms = uint32_t(value);
+  std::string_view rest = line.substr(space + 1);
+  const size_t end = rest.find(' ');
+  const std::string_view kind = rest.substr(0, end);
+  const auto named = std::find(std::begin(kKindNames), std::end(kKindNames), kind);
+  if (named == std::end(kKindNames)) return std::nullopt;
+  e.kind = HeadlessEvent::Kind(named - std::begin(kKindNames));
+  if (end == std::string_view::npos) return e;
+  const std::string_view detail = rest.substr(end + 1);
+  for (size_t i = 0; i < detail.size(); ++i) {
+    if (detail[i] != '\\') {
+      e.detail += detail[i];
+      continue;
+    }
+    if (++i == detail.size()) return std::nullopt;
+    if (detail[i] == 'n') e.detail += '\n';
+    else if (detail[i] == '\\') e.detail += '\\';
+    else return std::nullopt;
+  }
+  return e;
+}
+
+}  // namespace platform

@@ -71,8 +71,11 @@ TEST(PointerMapping, EachScreenPixelPointsAtTheFramePixelTheScalerShowsThere) {
     EXPECT_EQ(mismatched, 0);
     // At a whole scale every screen pixel shows one frame pixel; at larger ones the seams are blends
     // (and below a scale of 1 a screen pixel may show several frame pixels).
-    if (picture.w % kW == 0 && picture.h % kH == 0) EXPECT_EQ(exact, 2 * inside);
-    else if (picture.w > kW) EXPECT_GT(exact, 0);
+    if (picture.w % kW == 0 && picture.h % kH == 0) {
+      EXPECT_EQ(exact, 2 * inside);
+    } else if (picture.w > kW) {
+      EXPECT_GT(exact, 0);
+    }
   }
 }
 

@@ -102,8 +102,10 @@ Surface* ScreenFlip() {
   TargetSelect(-1);
   platform::Platform& p = platform::Get();
   state.windowActive = p.PumpWindowEvents() && state.open;
-  if (state.windowActive)
-    p.Present(state.backBuffer.pixels.data(), state.backBuffer.width, state.backBuffer.height);
+  if (state.windowActive) {
+    const platform::FrameArea whole[] = {{0, 0, state.backBuffer.width, state.backBuffer.height}};
+    p.Present(state.backBuffer.pixels.data(), state.backBuffer.width, state.backBuffer.height, whole);
+  }
   else
     p.WaitWhileInactive();
   return state.open ? &state.backBuffer : nullptr;

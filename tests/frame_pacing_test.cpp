@@ -78,13 +78,14 @@ TEST(HeadlessClock, FlipsAreShownAtTheLaterOfTheirTimeAndTheirSlot) {
       {"after a long pause the next frame is shown at once", {{0, 0}, {800, 800}, {0, 816}, {2000, 2816}}},
   };
   const uint16_t pixels[4] = {};
+  const platform::FrameArea kWhole[] = {{0, 0, 2, 2}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     auto& p = test_support::FreshPlatform();
     ASSERT_TRUE(p.ScreenOpen(2, 2, ""));
     for (const Step& s : c.steps) {
       p.Sleep(s.composeMs);
-      p.Present(pixels, 2, 2);
+      p.Present(pixels, 2, 2, kWhole);
       EXPECT_EQ(p.Now(), s.shownAt);
       ASSERT_FALSE(p.Events().empty());
       EXPECT_EQ(p.Events().back().ms, s.shownAt);
@@ -94,13 +95,14 @@ TEST(HeadlessClock, FlipsAreShownAtTheLaterOfTheirTimeAndTheirSlot) {
 
 TEST(HeadlessClock, ANewScreenShowsItsFirstFrameAtOnceAndAnInactiveFlipWaits16Ms) {
   const uint16_t pixels[4] = {};
+  const platform::FrameArea kWhole[] = {{0, 0, 2, 2}};
   auto& p = test_support::FreshPlatform();
   ASSERT_TRUE(p.ScreenOpen(2, 2, ""));
-  p.Present(pixels, 2, 2);
+  p.Present(pixels, 2, 2, kWhole);
   p.Sleep(3);
   p.ScreenClose();
   ASSERT_TRUE(p.ScreenOpen(2, 2, ""));
-  p.Present(pixels, 2, 2);
+  p.Present(pixels, 2, 2, kWhole);
   EXPECT_EQ(p.Now(), 3u) << "the slot booked on the old screen does not hold the new one's first frame";
   p.Sleep(2);
   p.WaitWhileInactive();

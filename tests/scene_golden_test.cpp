@@ -94,8 +94,8 @@ class WatchedPlatform : public HeadlessPlatform {
  public:
   std::function<void(const std::vector<uint16_t>& frame)> onPresent;
 
-  void Present(const uint16_t* pixels, int width, int height) override {
-    HeadlessPlatform::Present(pixels, width, height);
+  void Present(const uint16_t* pixels, int width, int height, std::span<const platform::FrameArea> changed) override {
+    HeadlessPlatform::Present(pixels, width, height, changed);
     if (onPresent) onPresent(VisibleFrame());
   }
 };

@@ -15,6 +15,8 @@ constexpr int kW = 800, kH = 600;
 
 using Frame = std::vector<uint16_t>;
 
+constexpr platform::FrameArea kWholeFrame[] = {{0, 0, kW, kH}};
+
 // The frame drawn whole onto a black screen: what the window must show.
 std::vector<uint32_t> Expected(const Frame& frame, int w, int h) {
   SharpScaler scaler;
@@ -56,7 +58,7 @@ class ScreenPictureTest : public testing::TestWithParam<Sizes> {
   // pixel that changed lies inside a rectangle handed to the display. Returns those rectangles.
   std::vector<Area> Show(const Frame& frame, const std::string& what) {
     const std::vector<uint32_t> before = target_;
-    const std::vector<Area> areas = picture_.Update(frame.data(), target_.data(), size_t(w_) * sizeof(uint32_t));
+    const std::vector<Area> areas = picture_.Update(frame.data(), kWholeFrame, target_.data(), size_t(w_) * sizeof(uint32_t));
     const std::vector<uint32_t> want = Expected(frame, w_, h_);
     int wrong = 0, unsent = 0;
     std::vector<bool> sent(target_.size(), false);

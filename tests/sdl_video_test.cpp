@@ -27,6 +27,9 @@ using test_support::Image;
 using test_support::Rgb;
 using test_support::XServer;
 
+// Every frame here is presented as new all over.
+constexpr platform::FrameArea kWholeFrame[] = {{0, 0, 800, 600}};
+
 // Sets or removes an environment variable for one scope and puts the old value back afterwards.
 class ScopedEnv {
  public:
@@ -141,7 +144,7 @@ class SdlWindowTest : public testing::Test {
   Image PresentAndShoot(const std::vector<uint16_t>& frame) {
     for (int i = 0; i < 2; ++i) {
       sdl_.PumpWindowEvents();
-      sdl_.Present(frame.data(), 800, 600);
+      sdl_.Present(frame.data(), 800, 600, kWholeFrame);
     }
     Image shot;
     EXPECT_TRUE(server_.Screenshot(&shot));
@@ -192,7 +195,7 @@ class SdlWindowTest : public testing::Test {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (wrong != 0 && std::chrono::steady_clock::now() < end) {
       sdl_.PumpWindowEvents();
-      sdl_.Present(frame.data(), 800, 600);
+      sdl_.Present(frame.data(), 800, 600, kWholeFrame);
       Image shot;
       if (server_.Screenshot(&shot)) wrong = Mismatches(shot, frame, x0, y0, k, areaX, areaY, areaW, areaH);
     }
@@ -347,7 +350,7 @@ TEST_F(SdlWindowTest, TheWindowCarriesTheGamesClassAndIconAndNoGlLibraryIsLoaded
   EXPECT_NE(server_.Output("xprop -id " + id + " WM_CLASS").find("\"kolorundell\""), std::string::npos);
   const std::string icons = server_.Output("xprop -id " + id + " _NET_WM_ICON | head -c 200");
   EXPECT_NE(icons.find("Icon (32 x 32)"), std::string::npos) << icons;
-  sdl_.Present(Pattern(2).data(), 800, 600);
+  sdl_.Present(Pattern(2).data(), 800, 600, kWholeFrame);
   std::ifstream maps("/proc/self/maps");
   const std::string loaded((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
   for (const char* gl : {"libGL", "libEGL", "libGLX", "llvmpipe", "swrast"})
@@ -394,7 +397,7 @@ TEST_F(SdlWindowTest, ClosingGivesTheDesktopBackAndIsHarmlessTwice) {
   EXPECT_FALSE(sdl_.PumpWindowEvents());
   // A frame after closing is dropped, not shown.
   std::vector<uint16_t> white(800 * 600, 0xFFFF);
-  sdl_.Present(white.data(), 800, 600);
+  sdl_.Present(white.data(), 800, 600, kWholeFrame);
   Image shot;
   ASSERT_TRUE(server_.Screenshot(&shot));
   EXPECT_FALSE(Same(shot.At(400, 300), {255, 255, 255}));

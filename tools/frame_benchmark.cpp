@@ -248,17 +248,17 @@ class MeasuredPlatform : public platform::SdlPlatform {
   platform::PlatformSound* AudioCreate(const platform::AudioFormat& f, const uint8_t* d, size_t n) override {
     return Timed("AudioCreate", [&] { return SdlPlatform::AudioCreate(f, d, n); });
   }
-  void Present(const uint16_t* pixels, int width, int height) override {
+  void Present(const uint16_t* pixels, int width, int height, std::span<const platform::FrameArea> changed) override {
     const bool picture = !shown_ && std::any_of(pixels, pixels + size_t(width) * size_t(height),
                                                 [](uint16_t p) { return p != 0; });
     if (picture) {
-      Timed("Present (first picture)", [&] { return SdlPlatform::Present(pixels, width, height), true; });
+      Timed("Present (first picture)", [&] { return SdlPlatform::Present(pixels, width, height, changed), true; });
       shared_->firstPictureNs = MonotonicNs();
       shown_ = true;
     } else if (shared_->presents == 0) {
-      Timed("Present (first, black)", [&] { return SdlPlatform::Present(pixels, width, height), true; });
+      Timed("Present (first, black)", [&] { return SdlPlatform::Present(pixels, width, height, changed), true; });
     } else {
-      SdlPlatform::Present(pixels, width, height);
+      SdlPlatform::Present(pixels, width, height, changed);
     }
     shared_->presents.fetch_add(1, std::memory_order_relaxed);
     shared_->pixels.fetch_add(PixelsLastPresented(), std::memory_order_relaxed);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace platform {
@@ -22,6 +23,11 @@ struct PlatformSound {
   virtual ~PlatformSound() = default;
 };
 
+// A rectangle of a frame: left, top, width, height.
+struct FrameArea {
+  int x, y, w, h;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -37,8 +43,10 @@ class Platform {
   virtual void VideoRelease() = 0;
   // Handles pending window events; returns whether the window is active afterwards.
   virtual bool PumpWindowEvents() = 0;
-  // Shows an RGB565 frame and waits for the display (paced at its refresh rate).
-  virtual void Present(const uint16_t* pixels, int width, int height) = 0;
+  // Shows an RGB565 frame and waits for the display (paced at its refresh rate). `pixels` is always the
+  // whole frame; outside the `changed` rectangles it equals the frame presented before, so the platform
+  // must draw at least those and may draw more.
+  virtual void Present(const uint16_t* pixels, int width, int height, std::span<const FrameArea> changed) = 0;
   // While inactive: waits up to one refresh period for window events instead of spinning.
   virtual void WaitWhileInactive() = 0;
   // Whether the desktop has asked the program to close (a window manager's close button, Alt+F4).

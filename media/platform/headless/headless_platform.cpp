@@ -107,7 +107,7 @@ bool HeadlessPlatform::PumpWindowEvents() {
   return active_;
 }
 
-void HeadlessPlatform::Present(const uint16_t* pixels, int width, int height) {
+void HeadlessPlatform::Present(const uint16_t* pixels, int width, int height, std::span<const FrameArea>) {
   // The display takes a frame at its slot; a frame ready after its slot is shown at once.
   const VirtualClock::time_point ready{VirtualClock::duration(now_)};
   now_ = uint32_t(std::max(ready, pacer_.Schedule(ready)).time_since_epoch().count());

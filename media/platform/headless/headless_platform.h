@@ -81,7 +81,7 @@ class HeadlessPlatform : public Platform {
   void ScreenClose() override;
   void VideoRelease() override;
   bool PumpWindowEvents() override;
-  void Present(const uint16_t* pixels, int width, int height) override;
+  void Present(const uint16_t* pixels, int width, int height, std::span<const FrameArea> changed) override;
   void WaitWhileInactive() override;
   bool CloseRequested() override;
   bool ScreenSwitch(bool windowed) override;

@@ -44,7 +44,8 @@ bool TileSame(const uint16_t* now, const uint16_t* before, int width, int t) {
 
 // Records the first and last differing pixel of each tile of one row. Most rows are equal and cost one
 // memcmp; in the others the tiles are compared from both ends inwards, then those in between.
-void ScanRow(const uint16_t* now, const uint16_t* before, int width, int y, std::vector<Box>& tiles) {
+// `now` and `before` point at the region's left edge in the row; boxes are in frame columns.
+void ScanRow(const uint16_t* now, const uint16_t* before, int width, int left, int y, std::vector<Box>& tiles) {
   if (std::memcmp(now, before, size_t(width) * sizeof(uint16_t)) == 0) return;
   const int count = int(tiles.size());
   int first = 0, last = count - 1;
@@ -55,25 +56,33 @@ void ScanRow(const uint16_t* now, const uint16_t* before, int width, int y, std:
     int a = t * kTile, b = std::min(width, a + kTile) - 1;
     while (now[a] == before[a]) ++a;
     while (now[b] == before[b]) --b;
-    tiles[size_t(t)].Add(a, b, y);
+    tiles[size_t(t)].Add(left + a, left + b, y);
   }
 }
 
 }  // namespace
 
 void FindChanges(const uint16_t* now, const uint16_t* before, int width, int height, std::vector<Area>* out) {
-  if (width <= 0 || height <= 0) return;
+  FindChangesIn(now, before, width, height, {0, 0, width, height}, out);
+}
+
+void FindChangesIn(const uint16_t* now, const uint16_t* before, int frameWidth, int frameHeight, Area within,
+                   std::vector<Area>* out) {
+  const int left = std::max(within.x, 0), top = std::max(within.y, 0);
+  const int width = std::min(within.x + within.w, frameWidth) - left;
+  const int bottom = std::min(within.y + within.h, frameHeight);
+  if (width <= 0 || bottom <= top) return;
   const size_t tileCount = size_t((width + kTile - 1) / kTile);
   std::vector<Box> tiles(tileCount);
   // Areas that reach down to the current band's top, by index in `out`: a run below one of them with the
   // same columns (a whole-frame change, a tall bar) lengthens it instead of starting another.
   std::vector<size_t> open, stillOpen;
-  for (int y0 = 0; y0 < height; y0 += kTile) {
-    const int y1 = std::min(height, y0 + kTile);
+  for (int y0 = top; y0 < bottom; y0 += kTile) {
+    const int y1 = std::min(bottom, y0 + kTile);
     std::fill(tiles.begin(), tiles.end(), Box{});
     for (int y = y0; y < y1; ++y) {
-      const size_t row = size_t(y) * size_t(width);
-      ScanRow(now + row, before + row, width, y, tiles);
+      const size_t row = size_t(y) * size_t(frameWidth) + size_t(left);
+      ScanRow(now + row, before + row, width, left, y, tiles);
     }
     stillOpen.clear();
     for (size_t t = 0; t < tileCount;) {

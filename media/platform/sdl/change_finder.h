@@ -18,5 +18,8 @@ struct Area {
 // differences in one run of neighbouring 16 x 16 tiles; runs with the same columns in consecutive tile
 // rows are joined. Identical frames give nothing.
 void FindChanges(const uint16_t* now, const uint16_t* before, int width, int height, std::vector<Area>* out);
+// The same, looking only inside `within` (clipped to the frame) of frames frameWidth x frameHeight.
+void FindChangesIn(const uint16_t* now, const uint16_t* before, int frameWidth, int frameHeight, Area within,
+                   std::vector<Area>* out);
 
 }  // namespace present

@@ -20,7 +20,8 @@ void ScreenPicture::Invalidate(bool bars) {
   clearBars_ = clearBars_ || bars;
 }
 
-const std::vector<Area>& ScreenPicture::Update(const uint16_t* frame, uint32_t* target, size_t pitch) {
+const std::vector<Area>& ScreenPicture::Update(const uint16_t* frame, std::span<const platform::FrameArea> changed,
+                                               uint32_t* target, size_t pitch) {
   screenAreas_.clear();
   pixelsWritten_ = 0;
   if (frameW_ <= 0 || frameH_ <= 0) return screenAreas_;
@@ -36,7 +37,9 @@ const std::vector<Area>& ScreenPicture::Update(const uint16_t* frame, uint32_t* 
   }
   frameAreas_.clear();
   if ((drawWhole_ && !cleared) || alwaysWhole_) frameAreas_.push_back({0, 0, frameW_, frameH_});
-  else FindChanges(frame, shown_.data(), frameW_, frameH_, &frameAreas_);
+  else
+    for (const platform::FrameArea& c : changed)
+      FindChangesIn(frame, shown_.data(), frameW_, frameH_, {c.x, c.y, c.w, c.h}, &frameAreas_);
 
   for (const Area& a : frameAreas_) {
     const Area s = scaler_.ScreenAreaOf(a);

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "media/platform/platform.h"
 #include "media/platform/sdl/change_finder.h"
 #include "media/platform/sdl/sharp_scaler.h"
 
@@ -23,8 +25,10 @@ class ScreenPicture {
   void SetAlwaysWhole(bool always) { alwaysWhole_ = always; }
 
   // Draws into `target` (XRGB8888, rows `pitch` bytes apart) what `frame` changes since the last
-  // update, and returns the screen rectangles written: the ones the display must be given.
-  const std::vector<Area>& Update(const uint16_t* frame, uint32_t* target, size_t pitch);
+  // update, and returns the screen rectangles written: the ones the display must be given. Outside the
+  // `changed` rectangles the frame is the one of the last update.
+  const std::vector<Area>& Update(const uint16_t* frame, std::span<const platform::FrameArea> changed, uint32_t* target,
+                                  size_t pitch);
   // Screen pixels written by the last update.
   uint64_t PixelsWritten() const { return pixelsWritten_; }
   const SharpScaler& Scaler() const { return scaler_; }

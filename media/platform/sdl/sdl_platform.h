@@ -34,7 +34,7 @@ class SdlPlatform : public Platform {
   void ScreenClose() override;
   void VideoRelease() override;
   bool PumpWindowEvents() override;
-  void Present(const uint16_t* pixels, int width, int height) override;
+  void Present(const uint16_t* pixels, int width, int height, std::span<const FrameArea> changed) override;
   void WaitWhileInactive() override;
   bool CloseRequested() override;
   bool ScreenSwitch(bool windowed) override;
@@ -62,9 +62,10 @@ class SdlPlatform : public Platform {
   struct Audio;
 
  private:
-  // Brings the window's memory up to `frame` (all of it, bars too, if `whole`) and lists the
-  // rectangles the display must be given; false if the window has no memory to draw in.
-  bool DrawFrame(const uint16_t* frame, bool whole);
+  // Brings the window's memory up to `frame`, which changed only inside `changed` (all of it, bars too,
+  // if `whole`), and lists the rectangles the display must be given; false if the window has no memory
+  // to draw in.
+  bool DrawFrame(const uint16_t* frame, std::span<const FrameArea> changed, bool whole);
 
   Video* video_;
   Audio* audio_;

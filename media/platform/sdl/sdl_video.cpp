@@ -248,7 +248,8 @@ bool SdlPlatform::ScreenOpen(int width, int height, const char* titleUtf8) {
 
   // Black before the first frame: the bars and the picture both.
   const std::vector<uint16_t> black(size_t(width) * size_t(height), 0);
-  if (!DrawFrame(black.data(), /*whole=*/true)) return fail(SDL_GetError());
+  const FrameArea all[] = {{0, 0, width, height}};
+  if (!DrawFrame(black.data(), all, /*whole=*/true)) return fail(SDL_GetError());
   SDL_UpdateWindowSurface(v.window);
   v.pacer.Restart();
 
@@ -351,7 +352,7 @@ bool SdlPlatform::PumpWindowEvents() {
   return v.active;
 }
 
-bool SdlPlatform::DrawFrame(const uint16_t* frame, bool whole) {
+bool SdlPlatform::DrawFrame(const uint16_t* frame, std::span<const FrameArea> changed, bool whole) {
   Video& v = *video_;
   SDL_Surface* surface = SDL_GetWindowSurface(v.window);
   if (!surface) {
@@ -372,7 +373,7 @@ bool SdlPlatform::DrawFrame(const uint16_t* frame, bool whole) {
   const bool direct = v.staging.empty();
   uint32_t* target = direct ? static_cast<uint32_t*>(surface->pixels) : v.staging.data();
   const size_t pitch = direct ? size_t(surface->pitch) : size_t(surface->w) * sizeof(uint32_t);
-  const std::vector<present::Area>& areas = v.picture.Update(frame, target, pitch);
+  const std::vector<present::Area>& areas = v.picture.Update(frame, changed, target, pitch);
   v.rects.clear();
   for (const present::Area& a : areas) {
     v.rects.push_back({a.x, a.y, a.w, a.h});
@@ -389,10 +390,10 @@ bool SdlPlatform::DrawFrame(const uint16_t* frame, bool whole) {
   return true;
 }
 
-void SdlPlatform::Present(const uint16_t* pixels, int width, int height) {
+void SdlPlatform::Present(const uint16_t* pixels, int width, int height, std::span<const FrameArea> changed) {
   Video& v = *video_;
   if (!v.open || !pixels || width != v.frameWidth || height != v.frameHeight) return;
-  const bool drawn = DrawFrame(pixels, /*whole=*/false);
+  const bool drawn = DrawFrame(pixels, changed, /*whole=*/false);
   // The frame waits for its own slot (vsync is not to be trusted here); an unchanged frame waits too,
   // so that the game's pace stays the display's.
   std::this_thread::sleep_until(v.pacer.Schedule(FramePacer::Clock::now()));

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "tests/support/test_runtime.h"
@@ -75,21 +76,6 @@ class X11GameTest : public test_support::RealGameTest {
       test_support::RealSleepMs(2);
     }
     return growth;
-  }
-
-  // The game window's X id and place: x, y, width, height.
-  std::pair<std::string, std::array<int, 4>> GameWindow() const {
-    std::istringstream ids(x_.Output("xdotool search --name '^Standard' 2>/dev/null"));
-    std::string id;
-    ids >> id;
-    const std::string info = x_.Output("xwininfo -id " + id + " 2>/dev/null");
-    std::array<int, 4> g{};
-    const char* names[4] = {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"};
-    for (int i = 0; i < 4; ++i) {
-      const size_t at = info.find(names[i]);
-      g[size_t(i)] = at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(names[i]));
-    }
-    return {id, g};
   }
 };
 
@@ -286,6 +272,72 @@ TEST_F(X11GameTest, PlaysInAWindowThatKeepsThePicturesAspect) {
   expected[2][1] = before[2][4];
   EXPECT_EQ(Board(Shot()), expected);
   EXPECT_TRUE(game_.Running()) << Stderr();
+}
+
+// Waits until `condition` holds, looking every 20 ms, for at most `timeoutMs`; whether it came to hold.
+bool Eventually(const std::function<bool()>& condition, int timeoutMs = 5000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    test_support::RealSleepMs(20);
+  }
+}
+
+TEST_F(X11GameTest, F11AndAltEnterSwitchBetweenFullScreenAndTheWindowWhileClicksPlay) {
+  // Without a window manager the usable area is the whole 1700 x 1300 screen: the window is x2, centred.
+  StartGame(1700, 1300);
+  const std::array<int, 4> full{0, 0, 1700, 1300}, window{50, 50, 1600, 1200};
+  ASSERT_EQ(GameWindow().second, full);
+  BoardView board = Board(Shot());
+  // A click at frame pixel (fx, fy) as the picture shows it now, as a person clicks: the button down
+  // and then up for 100 ms each, so that both reach the game's polls.
+  auto click = [&](int fx, int fy) {
+    const int x = mapping_.offsetX + int((fx + 0.5) * mapping_.scale);
+    const int y = mapping_.offsetY + int((fy + 0.5) * mapping_.scale);
+    ASSERT_EQ(x_.Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1"), 0);
+    test_support::RealSleepMs(100);
+    ASSERT_EQ(x_.Run("xdotool mouseup 1"), 0);
+    test_support::RealSleepMs(100);
+  };
+  // Turning wheel 2 by clicks: one selects it, the next turns it.
+  auto turnRightWheelByClicks = [&] {
+    click(525, 325);
+    click(525, 325);
+    board = [b = board]() mutable {
+      const int first = b[2][4];
+      b[2][4] = b[2][3];
+      b[2][3] = b[2][2];
+      b[2][2] = b[2][1];
+      b[2][1] = first;
+      return b;
+    }();
+    EXPECT_TRUE(Eventually([&] { return Board(Shot()) == board; })) << "no turn of the right wheel";
+  };
+  // The keys are held until the window has its new place, then let go.
+  const struct {
+    const char* keys;
+    std::array<int, 4> place;
+    int w, h, x, y;
+  } kSwitches[] = {{"F11", window, 1600, 1200, 50, 50},
+                   {"alt+Return", full, 1700, 1300, 0, 0},
+                   {"alt+Return", window, 1600, 1200, 50, 50},
+                   {"F11", full, 1700, 1300, 0, 0}};
+  for (const auto& s : kSwitches) {
+    SCOPED_TRACE(testing::Message() << s.keys << " to " << s.place[2] << " x " << s.place[3]);
+    ASSERT_EQ(x_.Run(std::string("xdotool keydown ") + s.keys), 0);
+    EXPECT_TRUE(Eventually([&] { return GameWindow().second == s.place; })) << GameWindow().second[2];
+    ASSERT_EQ(x_.Run(std::string("xdotool keyup ") + s.keys), 0);
+    mapping_ = test_support::Mapping::For(s.w, s.h, s.x, s.y);
+    // The game goes on: the same board, drawn at the new place and scale, and clicks reach its wheels.
+    EXPECT_TRUE(Eventually([&] { return Board(Shot()) == board; })) << "the board is not shown in its new place";
+    const test_support::Image shot = Shot();
+    EXPECT_GT(test_support::SpriteMatch(shot, mapping_, sprites_[0], 155, 40), 0.9) << "banner";
+    EXPECT_GT(YellowPixels(shot, 10, 170, 290, 110), 200) << "control texts";
+    turnRightWheelByClicks();
+  }
+  EXPECT_TRUE(game_.Running()) << Stderr();
+  EXPECT_EQ(Leave(), 0) << Stderr();
 }
 
 }  // namespace

@@ -15,6 +15,10 @@
 #include "tests/support/test_runtime.h"
 #include "tests/support/x11_game.h"
 
+// Last: Xlib's macros (None, Bool, ...) must not meet the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
 namespace fs = std::filesystem;
 using test_support::Image;
 using test_support::Rgb;
@@ -336,6 +340,35 @@ TEST_F(X11GameTest, F11AndAltEnterSwitchBetweenFullScreenAndTheWindowWhileClicks
     EXPECT_GT(YellowPixels(shot, 10, 170, 290, 110), 200) << "control texts";
     turnRightWheelByClicks();
   }
+  EXPECT_TRUE(game_.Running()) << Stderr();
+  EXPECT_EQ(Leave(), 0) << Stderr();
+}
+
+// Whether the X server shows a pointer with any pixel that is not transparent (a hidden one is blank).
+bool PointerVisible(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  bool visible = false;
+  if (XFixesCursorImage* image = XFixesGetCursorImage(d)) {
+    for (size_t i = 0; i < size_t(image->width) * image->height && !visible; ++i) visible = (image->pixels[i] >> 24) != 0;
+    XFree(image);
+  }
+  XCloseDisplay(d);
+  return visible;
+}
+
+TEST_F(X11GameTest, ThePointerShowsWhileTheMouseMovesAndHidesThreeSecondsAfterItStops) {
+  StartGame(1024, 768);
+  // As ever, no pointer over the full screen while the mouse rests.
+  EXPECT_FALSE(PointerVisible(x_.Display()));
+  ASSERT_EQ(x_.Run("xdotool mousemove_relative 40 30"), 0);
+  const auto moved = std::chrono::steady_clock::now();
+  EXPECT_TRUE(Eventually([&] { return PointerVisible(x_.Display()); }, 2000)) << "no pointer after the mouse moved";
+  EXPECT_TRUE(Eventually([&] { return !PointerVisible(x_.Display()); }, 6000)) << "the pointer stays";
+  const double shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - moved).count();
+  std::printf("pointer hidden again %.2f s after the mouse stopped\n", shown);
+  EXPECT_GE(shown, 2.9);
+  EXPECT_LE(shown, 4.0);
   EXPECT_TRUE(game_.Running()) << Stderr();
   EXPECT_EQ(Leave(), 0) << Stderr();
 }

@@ -18,7 +18,7 @@ namespace {
 std::string SavedAt(const data_layout::Lookup& lookup) {
   if (!lookup.layout) return "nowhere: the game's data is not found";
   const std::string path = game_files::ResolveGamePath(save_format::kFileName, game_files::FileUse::kPlayer);
-  return path.empty() ? "nowhere: neither HOME nor XDG_DATA_HOME is set" : path;
+  return path.empty() ? "nowhere: neither HOME nor XDG_DATA_HOME is an absolute path" : path;
 }
 
 }  // namespace

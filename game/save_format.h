@@ -18,8 +18,10 @@ inline constexpr size_t kLineCount = 28;
 inline constexpr size_t kMaxLineChars = 11;
 // Our files are at most 28 x 13 bytes; anything this large is not one of them.
 inline constexpr size_t kMaxFileBytes = 4096;
-// The highest level we take from a file: one more must still be a level.
-inline constexpr int32_t kMaxLevel = 2147483646;
+// The highest level we take from a file. Level n scrambles n + 1 turns of 800 ms each, during which no
+// key is read: level 9999 is over two hours of it, which no player reaches; a higher level in a file
+// could hold the game for years.
+inline constexpr int32_t kMaxLevel = 9999;
 
 // The values of the file's lines, in file order: 16 cells, 5 hub pairs, the selection, the level.
 using Values = std::array<int32_t, kLineCount>;

@@ -158,6 +158,14 @@ intptr_t FileCreateTemp(int32_t f, const char* name) {
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return 0;
+  // The new file takes the place of the old one with the old one's permissions: a save the player made
+  // private stays private. Set before the first byte is written.
+  struct stat old;
+  if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && fchmod(fd, old.st_mode & 0777) != 0) {
+    close(fd);
+    unlink(temp.c_str());
+    return 0;
+  }
   const intptr_t handle = files::Store(f, fd);
   if (size_t(f) >= table.tempByNumber.size()) table.tempByNumber.resize(size_t(f) + 1);
   table.tempByNumber[size_t(f)] = {temp, fd};
@@ -188,9 +196,16 @@ int32_t FileCommit(int32_t f, const char* name) {
     const bool closed = p.FileClose(fd);
     ok = ok && closed;
   }
-  if (ok) ok = p.FileRename(temp.c_str(), game_files::ResolveGamePath(name ? name : "", kLineFile).c_str());
-  if (!ok) unlink(temp.c_str());
-  return ok ? 1 : 0;
+  const std::string target = game_files::ResolveGamePath(name ? name : "", kLineFile);
+  if (ok) ok = p.FileRename(temp.c_str(), target.c_str());
+  if (!ok) {
+    unlink(temp.c_str());
+    return 0;
+  }
+  // The rename is an entry in the folder: until the folder is flushed, a power cut may bring the old
+  // file back. The new file is in place either way; a failed flush is still a save not known to last.
+  const size_t slash = target.rfind('/');
+  return p.FolderSync(slash == std::string::npos ? "." : target.substr(0, slash + 1)) ? 1 : 0;
 }
 
 namespace files {

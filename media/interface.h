@@ -185,7 +185,9 @@ LoadResult FileReadAll(const char* name, size_t limit, std::string* bytes);
 // Whether a write to file f has failed since it was created or opened.
 bool FileWriteFailed(int32_t f);
 // Turns file f of FileCreateTemp into `name`: 1 if every write succeeded and it was flushed to disk,
-// closed and renamed over `name`. Otherwise 0: it is removed and `name` stays exactly as it was.
+// closed and renamed over `name`, and the folder flushed after the rename. Otherwise 0: it is removed
+// and `name` stays exactly as it was, unless only the folder's flush failed (the new file is in place
+// but may not outlast a power cut). The new file has the permissions of the one it replaces.
 [[nodiscard]] int32_t FileCommit(int32_t f, const char* name);
 // Removes the files FileCreateTemp made beside `name` that were never committed because their program
 // ended (a crash during a save). Files of this program still running elsewhere stay: it may be saving.

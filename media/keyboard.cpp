@@ -18,7 +18,13 @@ int32_t KeyboardInit() { return platform::Get().KeyboardInit() ? 1 : 0; }
 int32_t KeyboardPoll() {
   // The platform leaves its buffer alone when it fails, but the snapshot must not depend on that.
   uint8_t fresh[keyboard::kKeyCount];
-  if (!platform::Get().KeyboardRead(fresh)) return 0;
+  if (!platform::Get().KeyboardRead(fresh)) {
+    // The window is in the background: its keys are no longer ours to see. A key that was down when
+    // the focus went would otherwise go on acting (saving, turning) for as long as the game stays
+    // there, so every key reads as up until a poll succeeds again.
+    std::memset(Keys(), 0, keyboard::kKeyCount);
+    return 0;
+  }
   std::memcpy(Keys(), fresh, sizeof fresh);
   return 1;
 }

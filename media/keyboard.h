@@ -1,4 +1,4 @@
-// The keyboard's state: the snapshot of all 256 keys taken by the last successful poll.
+// The keyboard's state: the snapshot of all 256 keys taken by the last poll (all up after a failed one).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@ namespace keyboard {
 constexpr int kKeyCount = 256;
 
 struct KeyboardState {
-  // Bit 7 of entry i: scan code i was down at the last successful poll.
+  // Bit 7 of entry i: scan code i was down at the last poll; a failed poll leaves every key up.
   uint8_t keys[kKeyCount] = {};
 };
 

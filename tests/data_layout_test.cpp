@@ -75,7 +75,7 @@ TEST(DataLayoutTest, AFileNamedImgIsNoDataFolder) {
 TEST(DataLayoutTest, FailureNamesEveryPlaceLookedAt) {
   const auto lookup = FindLayout("/opt/x/games/", [](const std::string&) { return false; }, kHome);
   EXPECT_EQ(lookup.FailureMessage(),
-            "kolorundell: cannot find the game's data; looked for /opt/x/games/IMG/, /opt/x/share/kolorundell/IMG/, "
+            "cannot find the game's data; looked for /opt/x/games/IMG/, /opt/x/share/kolorundell/IMG/, "
             "/opt/x/share/games/kolorundell/IMG/");
 }
 
@@ -91,6 +91,11 @@ TEST(DataLayoutTest, SaveFolderOfAnInstalledGameFollowsXdg) {
       {{"", "/data"}, "/data/kolorundell/"},
       {{"/home/p", "relative/data"}, "/home/p/.local/share/kolorundell/"},  // not absolute: ignored
       {{"", "relative/data"}, ""},
+      // A relative HOME is no home: the save would go below the folder the game was started in.
+      {{"relhome", ""}, ""},
+      {{"./relhome", "relative/data"}, ""},
+      {{"relhome", "/data"}, "/data/kolorundell/"},
+      {{"~", ""}, ""},
       {{"", ""}, ""},  // no usable home: no save folder
   };
   const auto installed = [](const std::string& path) { return path == "/usr/share/games/kolorundell/IMG/"; };

@@ -1,4 +1,4 @@
-// The keyboard snapshot: taken only by KeyboardPoll, read by KeyDown, kept while the window is away.
+// The keyboard snapshot: taken only by KeyboardPoll, read by KeyDown, all up while the window is away.
 #include "media/keyboard.h"
 
 #include <gtest/gtest.h>
@@ -103,24 +103,29 @@ TEST_F(KeyboardTest, CodesOutsideTheRangeReadAsUp) {
   for (int32_t code : {-2, -256, 256, 257, 1000, INT32_MIN, INT32_MAX}) EXPECT_EQ(KeyDown(code), 0) << code;
 }
 
-TEST_F(KeyboardTest, FailedPollKeepsTheLastSnapshot) {
+// A key that was down when the focus went must not go on acting in the background: from the first
+// failed poll on every key reads as up, until a poll succeeds and reads the keys as they are then.
+TEST_F(KeyboardTest, FailedPollLeavesEveryKeyUp) {
   Down(1, DIK_SPACE);
+  Down(1, DIK_S);
   At(2);
   ASSERT_EQ(KeyboardPoll(), 1);
+  ASSERT_EQ(KeyDown(DIK_SPACE), 128);
   Blur(4);
-  Up(6, DIK_SPACE);
   Down(6, DIK_ESCAPE);
   At(20);
   EXPECT_EQ(KeyboardPoll(), 0);
-  EXPECT_EQ(KeyDown(DIK_SPACE), 128);
-  EXPECT_EQ(KeyDown(DIK_ESCAPE), 0);
+  for (int32_t code : {int32_t(DIK_SPACE), int32_t(DIK_S), int32_t(DIK_ESCAPE)}) EXPECT_EQ(KeyDown(code), 0) << code;
+  EXPECT_EQ(KeyDown(-1), 0);
   At(40);
   EXPECT_EQ(KeyboardPoll(), 0);
-  EXPECT_EQ(KeyDown(DIK_SPACE), 128);
+  EXPECT_EQ(KeyDown(-1), 0);
+  // Back in the foreground, with Space and S still held and Esc down as well.
   Focus(50);
   At(50);
   EXPECT_EQ(KeyboardPoll(), 1);
-  EXPECT_EQ(KeyDown(DIK_SPACE), 0);
+  EXPECT_EQ(KeyDown(DIK_SPACE), 128);
+  EXPECT_EQ(KeyDown(DIK_S), 128);
   EXPECT_EQ(KeyDown(DIK_ESCAPE), 128);
 }
 

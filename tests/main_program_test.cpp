@@ -336,6 +336,26 @@ TEST(HeadlessDriverTest, SaveAndEscTogetherSaveThenEnd) {
   EXPECT_EQ(sounds, 21);
 }
 
+// S or Space held down while another window takes the focus acts once, as a tap would: not again in
+// every pass for as long as the game stays in the background (a save every 0.86 s, a turn every half
+// second). The key is never released in the script.
+TEST(HeadlessDriverTest, AKeyHeldWhenTheFocusGoesActsOnce) {
+  const struct {
+    const char* key;
+    size_t turnSounds;  // a save is heard as 21 of them, a centre turn as one
+  } kCases[] = {{"S", 21}, {"Space", 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.key);
+    const auto r = test_support::RunKeys(std::string("1000 down ") + c.key + "\n1100 blur\n", 8000);
+    EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+    size_t sounds = 0;
+    for (const HeadlessEvent& e : r.Of(EventKind::kSound, "1")) sounds += e.ms >= 1000;
+    EXPECT_EQ(sounds, c.turnSounds);
+    ASSERT_FALSE(r.events.empty());
+    EXPECT_EQ(r.events.back().kind, EventKind::kStop);
+  }
+}
+
 TEST(HeadlessDriverTest, RejectsMalformedKeyScripts) {
   for (const char* keys : {"100 press Space\n", "100 close Space\n"}) {
     SCOPED_TRACE(keys);

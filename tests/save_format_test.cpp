@@ -181,8 +181,10 @@ TEST(SaveFormatTest, RefusedFiles) {
       {Fault::kLineTooLong, {{16, "000000000425"}, {16, std::string(5000, '4')}}},
       // Above and below 32 bits, and far above.
       {Fault::kOverflow, {{16, "2147483648"}, {16, "-2147483649"}, {17, "99999999999"}}},
-      // Cells 0, 5 and -1; wheels 0 and 6; levels -1 and 2147483647.
-      {Fault::kOutOfRange, {{0, "0"}, {15, "5"}, {9, "-1"}, {26, "0"}, {26, "6"}, {27, "-1"}, {27, "2147483647"}}},
+      // Cells 0, 5 and -1; wheels 0 and 6; levels -1, one above the highest, and far above.
+      {Fault::kOutOfRange,
+       {{0, "0"}, {15, "5"}, {9, "-1"}, {26, "0"}, {26, "6"}, {27, "-1"}, {27, "10000"}, {27, "010000"},
+        {27, "2147483646"}, {27, "2147483647"}}},
   };
   for (const auto& group : kOneLine) {
     for (const auto& [line, text] : group.lines) {
@@ -196,8 +198,8 @@ TEST(SaveFormatTest, TheRangesEndWhereTheGameEnds) {
   const struct {
     int line;
     const char* text;
-  } kEdges[] = {{0, "1"}, {0, "4"}, {26, "1"}, {26, "5"}, {27, "0"}, {27, "2147483646"},
-                {16, "-2147483648"}, {25, "2147483647"}};
+  } kEdges[] = {{0, "1"},  {0, "4"},    {26, "1"},    {26, "5"},           {27, "0"},
+                {27, "1"}, {27, "9999"}, {27, "09999"}, {16, "-2147483648"}, {25, "2147483647"}};
   for (const auto& e : kEdges) {
     SCOPED_TRACE(std::to_string(e.line) + ": " + e.text);
     EXPECT_TRUE(save_format::Parse(Join(ExampleLines(e.line, e.text))));

@@ -214,6 +214,8 @@ TEST_F(SaveGameTest, RefusedFilesChangeNothingAndSayTheSaveIsDamaged) {
       {"cell out of range", withLine(12, "7")},
       {"wheel out of range", withLine(26, "9")},
       {"level out of range", withLine(27, "-3")},
+      {"level above the highest", withLine(27, "10000")},
+      {"level that would scramble for years", withLine(27, "2147483646")},
       {"NUL", withLine(1, std::string("\0", 1))},
       {"overlong line", withLine(18, "0000000000325")},
       {"larger than any save", good + std::string(5000, '\n')},
@@ -440,6 +442,86 @@ TEST_F(SaveFilesTest, TheOldFileStaysUntilTheNewOneIsComplete) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadBytes(dir_ + "a.txt"), "new\r\n");
   EXPECT_EQ(Entries(), 1u);
+}
+
+int ModeOf(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// A save the player made private (or shared) stays so when a new one replaces it; a first one gets
+// the usual mode.
+TEST_F(SaveFilesTest, TheNewFileKeepsThePermissionsOfTheOneItReplaces) {
+  const mode_t mask = umask(022);
+  for (int mode : {0600, 0640, 0604, 0660, 0666, 0700}) {
+    SCOPED_TRACE(std::to_string(mode));
+    std::ofstream(dir_ + "a.txt", std::ios::binary) << "old\r\n";
+    ASSERT_EQ(chmod((dir_ + "a.txt").c_str(), mode_t(mode)), 0);
+    ASSERT_NE(FileCreateTemp(3, "a.txt"), 0);
+    FileWriteLine("new");
+    ASSERT_EQ(FileCommit(3, "a.txt"), 1);
+    EXPECT_EQ(ReadBytes(dir_ + "a.txt"), "new\r\n");
+    EXPECT_EQ(ModeOf(dir_ + "a.txt"), mode);
+  }
+  ASSERT_NE(FileCreateTemp(3, "first.txt"), 0);
+  ASSERT_EQ(FileCommit(3, "first.txt"), 1);
+  EXPECT_EQ(ModeOf(dir_ + "first.txt"), 0644);
+  umask(mask);
+}
+
+// The steps of a commit in order: the file flushed, closed, renamed over the old one, and then the
+// folder flushed, so that the rename itself is on disk when the save reports success.
+TEST_F(SaveFilesTest, TheFolderIsFlushedAfterTheRename) {
+  struct Recording : HeadlessPlatform {
+    std::vector<std::string> steps;
+    std::string target;
+    bool FileSync(int fd) override {
+      steps.push_back("file sync");
+      return HeadlessPlatform::FileSync(fd);
+    }
+    bool FileClose(int fd) override {
+      steps.push_back("close");
+      return HeadlessPlatform::FileClose(fd);
+    }
+    bool FileRename(const char* from, const char* to) override {
+      steps.push_back("rename");
+      return HeadlessPlatform::FileRename(from, to);
+    }
+    bool FolderSync(const std::string& folder) override {
+      steps.push_back("folder sync " + folder + " of " + ReadBytes(target));
+      return HeadlessPlatform::FolderSync(folder);
+    }
+  } recording;
+  fs::create_directory(dir_ + "IMG");
+  recording.target = dir_ + "IMG/a.txt";
+  std::ofstream(recording.target, std::ios::binary) << "old\r\n";
+  platform::Platform& before = platform::Get();
+  platform::Install(&recording);
+  const bool created = FileCreateTemp(3, "IMG/a.txt") != 0;
+  FileWriteLine("new");
+  const int32_t committed = FileCommit(3, "IMG/a.txt");
+  platform::Install(&before);
+  ASSERT_TRUE(created);
+  EXPECT_EQ(committed, 1);
+  const std::vector<std::string> expected = {"file sync", "close", "rename",
+                                             "folder sync " + dir_ + "IMG/ of new\r\n"};
+  EXPECT_EQ(recording.steps, expected);
+
+  // A folder that cannot be flushed: the new file is in place, but the save is not known to last.
+  static_cast<HeadlessPlatform&>(before).FailStep("folder sync");
+  ASSERT_NE(FileCreateTemp(3, "IMG/a.txt"), 0);
+  FileWriteLine("newer");
+  EXPECT_EQ(FileCommit(3, "IMG/a.txt"), 0);
+  EXPECT_EQ(ReadBytes(recording.target), "newer\r\n");
+}
+
+// The platform's own folder flush opens the folder itself: a file or a missing folder cannot be.
+TEST_F(SaveFilesTest, TheFolderFlushNeedsAFolder) {
+  std::ofstream(dir_ + "a.txt") << "x";
+  platform::Platform& p = platform::Get();
+  EXPECT_TRUE(p.FolderSync(dir_));
+  EXPECT_FALSE(p.FolderSync(dir_ + "a.txt"));
+  EXPECT_FALSE(p.FolderSync(dir_ + "none/"));
 }
 
 TEST_F(SaveFilesTest, ReadAllTellsMissingFromUnreadable) {

@@ -91,7 +91,9 @@ TEST_F(SdlKeyboardTest, HeldKeysReachKeyDownAsScanCodes) {
   }
 }
 
-TEST_F(SdlKeyboardTest, AnotherWindowWithTheFocusLeavesTheLastSnapshot) {
+// Space held while another window takes the focus: the game's snapshot has every key up at once, with
+// Space still held, and gets the keys back as they are when the focus returns.
+TEST_F(SdlKeyboardTest, AnotherWindowWithTheFocusLeavesEveryKeyUp) {
   ASSERT_TRUE(Xdotool("keydown space"));
   ASSERT_TRUE(PollUntil(sdl, [] { return KeyDown(DIK_SPACE) == 128; }));
 
@@ -99,11 +101,17 @@ TEST_F(SdlKeyboardTest, AnotherWindowWithTheFocusLeavesTheLastSnapshot) {
   ASSERT_NE(other, nullptr);
   SDL_SetWindowInputFocus(other);
   const bool away = PollUntil(sdl, [&] { return SDL_GetKeyboardFocus() == other; });
-  ASSERT_TRUE(Xdotool("keyup space"));
-  ASSERT_TRUE(away);
+  EXPECT_TRUE(away);
+  EXPECT_EQ(KeyboardPoll(), 0);
+  const int32_t spaceAway = KeyDown(DIK_SPACE);
+  const int32_t anyAway = KeyDown(-1);
   SDL_Delay(50);
   EXPECT_EQ(KeyboardPoll(), 0);
-  EXPECT_EQ(KeyDown(DIK_SPACE), 128);
+  const int32_t spaceLater = KeyDown(DIK_SPACE);
+  ASSERT_TRUE(Xdotool("keyup space"));
+  EXPECT_EQ(spaceAway, 0);
+  EXPECT_EQ(anyAway, 0);
+  EXPECT_EQ(spaceLater, 0);
 
   // As a player clicking back into the game.
   ASSERT_TRUE(Xdotool("search --name '^keys$' windowfocus --sync"));

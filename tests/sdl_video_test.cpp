@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "media/platform/sdl/display_error.h"
 #include "media/platform/sdl/sdl_platform.h"
 #include "tests/support/test_runtime.h"
 #include "tests/support/x11_session.h"
@@ -104,6 +105,45 @@ INSTANTIATE_TEST_SUITE_P(Drivers, VideoInitWithoutDisplay,
                          testing::Values(DriverCase{nullptr, false}, DriverCase{"", false},
                                          DriverCase{"x11", false}, DriverCase{"dummy", true},
                                          DriverCase{"x11,offscreen", true}));
+
+// The display error says which display did not answer, and asks about DISPLAY only when it is unset.
+TEST(NoDisplayReasonTest, NamesTheDisplaysThatDidNotAnswer) {
+  const struct {
+    const char* display;
+    const char* wayland;
+    const char* reason;
+  } kCases[] = {
+      {nullptr, nullptr, "no display found (is DISPLAY set?)"},
+      {"", "", "no display found (is DISPLAY set?)"},
+      {":7", nullptr, "the display :7 does not answer"},
+      {"otherhost:0.1", "", "the display otherhost:0.1 does not answer"},
+      {nullptr, "wayland-3", "the Wayland display wayland-3 does not answer"},
+      {":7", "wayland-3", "neither the display :7 nor the Wayland display wayland-3 answers"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(platform::NoDisplayReason(c.display, c.wayland),
+              std::string(c.reason) + "; SDL offered only an invisible one");
+  }
+}
+
+TEST(VideoInitWithoutDisplayTest, ADisplayThatDoesNotAnswerIsNamed) {
+  // A display number no server here has.
+  int n = 4999;
+  while (std::ifstream("/tmp/.X11-unix/X" + std::to_string(n)).good()) ++n;
+  const std::string display = ":" + std::to_string(n);
+  ScopedEnv x11("DISPLAY", display.c_str());
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+  platform::SdlPlatform sdl;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(sdl.VideoInit());
+  const std::string said = testing::internal::GetCapturedStderr();
+  const size_t ours = said.find("kolorundell:");
+  ASSERT_NE(ours, std::string::npos) << said;
+  EXPECT_EQ(said.substr(ours), "kolorundell: cannot open the display: the display " + display +
+                                   " does not answer; SDL offered only an invisible one\n");
+  sdl.VideoRelease();
+}
 
 // ---- The window in a virtual X server ----
 

@@ -13,9 +13,11 @@
 #include "media/key_codes.h"
 #include "media/platform/font/font.h"
 #include "media/sound.h"
+#include "tests/support/child_and_files.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/test_runtime.h"
 #include "tests/support/wav_images.h"
+#include "tests/support/x11_session.h"
 
 namespace {
 
@@ -246,6 +248,29 @@ TEST_F(FontSearchTest, WithTheDebianFileAloneTheGameStartsAndDrawsItsTexts) {
   for (int y = 170; y < 280; ++y)
     for (int x = 10; x < 290; ++x) yellow += p.VisibleFrame()[size_t(y) * 800 + size_t(x)] == 0xFFE0;
   EXPECT_GT(yellow, 200);
+}
+
+}  // namespace
+
+// ---- No data ----
+
+namespace {
+
+// Started from a folder far from its data (a very long one), the program names every place it looked
+// in one line with one prefix, and ends with 1 before it opens anything.
+TEST(NoDataTest, TheProgramSaysWhereItLookedWithOnePrefix) {
+  std::string root = fs::canonical(test_support::TempDir()).string() + "/";
+  std::string dir = root;
+  for (char c = 'a'; c < 'm'; ++c) dir += std::string(200, c) + "/";
+  fs::create_directories(dir);
+  fs::copy_file(test_support::BinaryDir() + "/kolorundell", dir + "kolorundell");
+  test_support::ChildProcess game;
+  ASSERT_TRUE(game.Start(dir + "kolorundell", "/", {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=dummy"},
+                         root + "stderr.txt"));
+  EXPECT_EQ(game.Wait(10000), 1);
+  const std::string parent = dir.substr(0, dir.rfind('/', dir.size() - 2) + 1);
+  EXPECT_EQ(test_support::ReadBytes(root + "stderr.txt"), "kolorundell: cannot find the game's data; looked for " +
+                                                              dir + "IMG/, " + parent + "share/kolorundell/IMG/\n");
 }
 
 }  // namespace

@@ -187,6 +187,44 @@ TEST_F(X11GameTest, PlaysAsAPlayerMeetsIt) {
   EXPECT_EQ(game_.Wait(5000), 0) << Stderr();
 }
 
+// Without a window manager the farewell box takes the keyboard itself: after Esc it shows, scaled with
+// the display, and a key press alone (no click, no focus given from outside) answers it; the game then
+// ends with 0. Each screen's box is kept as a picture in the build folder.
+TEST_F(X11GameTest, TheFarewellBoxIsAnsweredFromTheKeyboardWithoutAWindowManager) {
+  for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+    const std::string screen = std::to_string(w) + "x" + std::to_string(h);
+    SCOPED_TRACE(screen);
+    StartGame(w, h);
+    if (HasFatalFailure()) return;
+    x_.Press("Escape");
+    bool box = false;
+    for (int i = 0; i < 50 && !box; ++i) {
+      test_support::RealSleepMs(100);
+      for (const auto& name : x_.MappedWindowNames()) box = box || name.rfind("Kolorundell V1.5", 0) == 0;
+    }
+    ASSERT_TRUE(box) << "no farewell box";
+    x_.Run("import -window root " + test_support::BinaryDir() + "/farewell_box_" + screen + ".png");
+    // Its text is white on the box's dark ground, in the middle of the screen and far larger than
+    // SDL's box of 562 x 100 pixels.
+    const Image shot = Shot();
+    int white = 0, top = h, bottom = 0;
+    for (int y = 0; y < h; y += 2)
+      for (int x = 0; x < w; x += 2) {
+        const Rgb p = shot.At(x, y);
+        if (p.r < 200 || p.g < 200 || p.b < 200) continue;
+        ++white;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    EXPECT_GT(white, 100);
+    EXPECT_GT(bottom - top, h / 10) << "text lines from y = " << top << " to " << bottom;
+    EXPECT_TRUE(game_.Running()) << "ended before the box was answered";
+    x_.Press("Return");
+    EXPECT_EQ(game_.Wait(5000), 0) << Stderr();
+    x_.Stop();
+  }
+}
+
 TEST_F(X11GameTest, LargerScreenShowsThePictureScaledWithItsAspect) {
   StartGame(1280, 1024);
   const Image shot = Shot();

@@ -102,6 +102,8 @@ class Platform {
   // Closes fd; it is gone afterwards even when this reports a failure.
   virtual bool FileClose(int fd);
   virtual bool FileRename(const char* from, const char* to);
+  // Flushes the folder itself (its list of names), so that a rename in it outlasts a power cut.
+  virtual bool FolderSync(const std::string& folder);
 };
 
 // The platform in use. The program installs one before calling any runtime operation.

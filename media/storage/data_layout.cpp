@@ -21,10 +21,12 @@ std::string Folder(const std::filesystem::path& path) {
 }
 
 std::string SaveFolderOfInstalled(const Environment& env) {
-  // The XDG Base Directory rules ignore a relative XDG_DATA_HOME.
+  // The XDG Base Directory rules ignore a relative XDG_DATA_HOME. A relative HOME is no home either:
+  // taken as it stands, the save would land below whatever folder the game was started in.
   if (!env.xdgDataHome.empty() && env.xdgDataHome.front() == '/')
     return Folder(std::filesystem::path(env.xdgDataHome) / kName);
-  if (!env.home.empty()) return Folder(std::filesystem::path(env.home) / ".local/share" / kName);
+  if (!env.home.empty() && env.home.front() == '/')
+    return Folder(std::filesystem::path(env.home) / ".local/share" / kName);
   return "";
 }
 
@@ -42,7 +44,7 @@ Environment Environment::OfThisProcess() {
 }
 
 std::string Lookup::FailureMessage() const {
-  std::string m = "kolorundell: cannot find the game's data; looked for";
+  std::string m = "cannot find the game's data; looked for";
   for (size_t i = 0; i < lookedAt.size(); ++i) m += (i == 0 ? " " : ", ") + lookedAt[i];
   return m;
 }

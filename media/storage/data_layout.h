@@ -29,7 +29,8 @@ struct Layout {
 struct Lookup {
   std::optional<Layout> layout;
   std::vector<std::string> lookedAt;  // the IMG/ folders tried, in order
-  // One line naming the places looked at, for start-up to show when nothing was found.
+  // One line naming the places looked at, for start-up to show when nothing was found; without the
+  // program's name, which the caller puts before it on stderr.
   std::string FailureMessage() const;
 };
 
@@ -40,7 +41,7 @@ struct Lookup {
 //   programFolder/../share/games/kolorundell/  only for a program in a folder named games (the
 //                                           Debian package's /usr/games)
 // Installed, the save goes to $XDG_DATA_HOME/kolorundell/ (an absolute XDG_DATA_HOME only), else
-// to $HOME/.local/share/kolorundell/. Being relative to the program, a moved or unpacked tree
+// to $HOME/.local/share/kolorundell/ (an absolute HOME only), else nowhere. Being relative to the program, a moved or unpacked tree
 // still finds its data.
 [[nodiscard]] Lookup FindLayout(const std::string& programFolder, const FolderProbe& exists, const Environment& env);
 

@@ -31,4 +31,11 @@ int CellHeight();
 // Renders a UTF-8 text of one line; the mask is the text's width by the cell height.
 bool Render(std::string_view utf8, Mask* out);
 
+// The point size Render uses (the game's text lines); other sizes scale from it.
+inline constexpr int kTextPoints = 13;
+// The same font at `points` (message boxes drawn at the display's scale): its cell height, and a text
+// rendered at that size; 0 and false if the font cannot be opened.
+int CellHeightAt(int points);
+bool RenderAt(std::string_view utf8, int points, Mask* out);
+
 }  // namespace font

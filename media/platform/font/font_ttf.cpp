@@ -22,14 +22,18 @@ constexpr int kMaxCellHeight = 18;
 // des Farbkreises.", 285 pixels from x = 10) ends at x = 295, left of the tiles that start at x = 300;
 // at 14 pt that line would reach x = 316. Smaller sizes are tried only if a different build of the
 // font makes this one too tall.
-constexpr int kPointSize = 13;
+constexpr int kPointSize = kTextPoints;
 constexpr int kSmallestPointSize = 6;
 
 struct FontState {
   Search search;
   bool tried = false;
   TTF_Font* font = nullptr;
+  std::string file;  // where the font came from
   int cellHeight = 0;
+  // The same font at another size, for boxes drawn at the display's scale; the last size asked for.
+  TTF_Font* sized = nullptr;
+  int sizedPoints = 0;
   std::string why;  // why no font opened
 };
 
@@ -108,10 +112,11 @@ void OpenFirstUsable() {
   }
   std::string matchedWhy, fallbackWhy;
   const std::string matched = MatchedFile(state.search.family, &matchedWhy);
-  if (!matched.empty()) state.font = OpenFitting(matched, &matchedWhy);
+  if (!matched.empty() && (state.font = OpenFitting(matched, &matchedWhy))) state.file = matched;
   // fontconfig without fonts configured still leaves the font where the system's package puts it.
-  if (!state.font && matched != state.search.fallbackFile)
-    state.font = OpenFitting(state.search.fallbackFile, &fallbackWhy);
+  if (!state.font && matched != state.search.fallbackFile &&
+      (state.font = OpenFitting(state.search.fallbackFile, &fallbackWhy)))
+    state.file = state.search.fallbackFile;
   if (state.font) {
     state.cellHeight = TTF_FontHeight(state.font);
     return;
@@ -123,6 +128,7 @@ void OpenFirstUsable() {
 
 void SetSearch(const Search& search) {
   if (state.font) TTF_CloseFont(state.font);
+  if (state.sized) TTF_CloseFont(state.sized);
   state = FontState{};
   state.search = search;
 }
@@ -138,17 +144,28 @@ bool Open(std::string* why) {
 
 int CellHeight() { return Open() ? state.cellHeight : 0; }
 
-bool Render(std::string_view utf8, Mask* out) {
-  if (!Open()) return false;
+namespace {
+
+// The font at `points`, opened once per size change; null if it cannot be.
+TTF_Font* FontAt(int points) {
+  if (!Open() || points <= 0) return nullptr;
+  if (state.sized && state.sizedPoints == points) return state.sized;
+  if (state.sized) TTF_CloseFont(state.sized);
+  state.sized = TTF_OpenFont(state.file.c_str(), points);
+  state.sizedPoints = state.sized ? points : 0;
+  return state.sized;
+}
+
+bool RenderWith(TTF_Font* font, std::string_view utf8, Mask* out) {
   const std::string text(utf8);
   out->width = 0;
-  out->height = state.cellHeight;
+  out->height = TTF_FontHeight(font);
   out->coverage.clear();
   int width = 0, height = 0;
-  if (TTF_SizeUTF8(state.font, text.c_str(), &width, &height) != 0) return false;
+  if (TTF_SizeUTF8(font, text.c_str(), &width, &height) != 0) return false;
   if (width <= 0) return true;  // an empty text covers nothing and advances nothing
   // White on black: the shaded surface's palette index is the coverage.
-  SDL_Surface* s = TTF_RenderUTF8_Shaded(state.font, text.c_str(), SDL_Color{255, 255, 255, 255},
+  SDL_Surface* s = TTF_RenderUTF8_Shaded(font, text.c_str(), SDL_Color{255, 255, 255, 255},
                                          SDL_Color{0, 0, 0, 255});
   if (!s) return false;
   const bool indexed = s->format && s->format->BytesPerPixel == 1;
@@ -163,6 +180,20 @@ bool Render(std::string_view utf8, Mask* out) {
   }
   SDL_FreeSurface(s);
   return indexed;
+}
+
+}  // namespace
+
+bool Render(std::string_view utf8, Mask* out) { return Open() && RenderWith(state.font, utf8, out); }
+
+int CellHeightAt(int points) {
+  TTF_Font* f = FontAt(points);
+  return f ? TTF_FontHeight(f) : 0;
+}
+
+bool RenderAt(std::string_view utf8, int points, Mask* out) {
+  TTF_Font* f = FontAt(points);
+  return f && RenderWith(f, utf8, out);
 }
 
 }  // namespace font

@@ -192,6 +192,10 @@ bool HeadlessPlatform::FileRename(const char* from, const char* to) {
   return !Fails("rename") && Platform::FileRename(from, to);
 }
 
+bool HeadlessPlatform::FolderSync(const std::string& folder) {
+  return Platform::FolderSync(folder) && !Fails("folder sync");
+}
+
 void HeadlessPlatform::OutputFailed(const std::string& what) {
   std::fprintf(stderr, "kolorundell-headless: cannot write %s\n", what.c_str());
   // The log is given up: nothing more of it can be trusted to reach the file.

@@ -48,8 +48,8 @@ class HeadlessPlatform : public Platform {
   void SetSeed(uint32_t seed) { seed_ = seed; }
   // Whether presented frames are kept for VisibleFrame and shots; a long soak needs only their count.
   void SetKeepFrames(bool keep) { keepFrames_ = keep; }
-  // Makes the named step fail: at start-up "video", "screen", "keyboard" or "audio"; in a save "fsync" or
-  // "close" (done, then reported as failed) or "rename" (not done).
+  // Makes the named step fail: at start-up "video", "screen", "keyboard" or "audio"; in a save "fsync",
+  // "close" or "folder sync" (done, then reported as failed) or "rename" (not done).
   void FailStep(const std::string& step) { failures_.push_back(step); }
   // Called instead of ending the process (tests); must not return.
   void SetExitHandler(std::function<void(int)> handler) { exitHandler_ = std::move(handler); }
@@ -103,6 +103,7 @@ class HeadlessPlatform : public Platform {
   bool FileSync(int fd) override;
   bool FileClose(int fd) override;
   bool FileRename(const char* from, const char* to) override;
+  bool FolderSync(const std::string& folder) override;
 
  private:
   void Log(HeadlessEvent::Kind kind, std::string detail);

@@ -1,4 +1,4 @@
-// SDL2 clock, delays, message boxes and the process end.
+// SDL2 clock, delays and the process end.
 #include <SDL.h>
 
 #include <cstdio>
@@ -11,12 +11,6 @@ namespace platform {
 uint32_t SdlPlatform::Ticks() { return SDL_GetTicks(); }
 
 void SdlPlatform::Sleep(uint32_t ms) { SDL_Delay(ms); }
-
-bool SdlPlatform::Message(const char* captionUtf8, const char* textUtf8) {
-  // The box needs the video subsystem; without a display it fails and the caller falls back to stderr.
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
-  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, captionUtf8, textUtf8, nullptr) == 0;
-}
 
 void SdlPlatform::Exit(int code) {
   SDL_Quit();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "media/platform/frame_pacing.h"
+#include "media/platform/sdl/display_error.h"
 #include "media/platform/sdl/pointer_mapping.h"
 #include "media/platform/sdl/screen_picture.h"
 #include "media/platform/sdl/sdl_platform.h"
@@ -208,7 +209,7 @@ bool SdlPlatform::VideoInit() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || (IsInvisibleDriver(driver) && !DriverRequested(driver))) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    ReportFailure("display", "no display found (is DISPLAY set?); SDL offered only an invisible one");
+    ReportFailure("display", NoDisplayReason(SDL_getenv("DISPLAY"), SDL_getenv("WAYLAND_DISPLAY")).c_str());
     return false;
   }
   v.subsystemUp = true;

@@ -1,16 +1,24 @@
-// Option matching by unambiguous prefix, and the texts of --help and --version.
+// Option matching by unambiguous prefix, the language asked for, and the texts of --help and --version.
 #include "app/command_line.h"
 
 namespace command_line {
 namespace {
 
-enum class Option { kWindow, kHelp, kVersion };
+enum class Option { kWindow, kLang, kHelp, kVersion };
 constexpr struct {
   std::string_view name;
   Option option;
-} kOptions[] = {{"--window", Option::kWindow}, {"--help", Option::kHelp}, {"--version", Option::kVersion}};
+} kOptions[] = {{"--window", Option::kWindow},
+                {"--lang", Option::kLang},
+                {"--help", Option::kHelp},
+                {"--version", Option::kVersion}};
 
-Options Wrong(std::string error) { return {Action::kUsageError, false, std::move(error)}; }
+Options Wrong(std::string error) {
+  Options wrong;
+  wrong.action = Action::kUsageError;
+  wrong.error = std::move(error);
+  return wrong;
+}
 
 // The option `arg` names in full or by a prefix longer than "--"; the names differ in their first
 // letter, so no prefix is ambiguous.
@@ -20,12 +28,19 @@ const Option* Named(std::string_view arg) {
   return nullptr;
 }
 
+std::optional<texts::Language> LanguageNamed(std::string_view value) {
+  if (value == "en") return texts::Language::kEnglish;
+  if (value == "de") return texts::Language::kGerman;
+  return std::nullopt;
+}
+
 }  // namespace
 
 Options Parse(const std::vector<std::string_view>& args) {
   Options result;
   bool optionsEnded = false;
-  for (const std::string_view arg : args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
       continue;
@@ -34,36 +49,97 @@ Options Parse(const std::vector<std::string_view>& args) {
     const size_t equals = arg.find('=');
     const Option* option = Named(arg.substr(0, equals));
     if (!option) return Wrong("unknown option '" + std::string(arg) + "'");
+    if (*option == Option::kLang) {
+      std::string_view value;
+      if (equals != std::string_view::npos) value = arg.substr(equals + 1);
+      else if (i + 1 < args.size()) value = args[++i];
+      else return Wrong("option '" + std::string(arg) + "' needs a language: en or de");
+      result.language = LanguageNamed(value);
+      if (!result.language) return Wrong("unknown language '" + std::string(value) + "': en or de");
+      continue;
+    }
     if (equals != std::string_view::npos) return Wrong("option '" + std::string(arg) + "' takes no value");
-    if (*option == Option::kHelp) return {Action::kHelp, result.windowed, ""};
-    if (*option == Option::kVersion) return {Action::kVersion, result.windowed, ""};
+    if (*option == Option::kHelp || *option == Option::kVersion) {
+      result.action = *option == Option::kHelp ? Action::kHelp : Action::kVersion;
+      return result;
+    }
     result.windowed = true;
   }
   return result;
 }
 
-std::string Usage() { return "Usage: kolorundell [--window] [--help] [--version]\n"; }
+texts::Language LocaleLanguage(const char* lcAll, const char* lcMessages, const char* lang) {
+  for (const char* value : {lcAll, lcMessages, lang}) {
+    if (!value || !*value) continue;
+    return std::string_view(value).starts_with("de") ? texts::Language::kGerman : texts::Language::kEnglish;
+  }
+  return texts::Language::kEnglish;
+}
 
-std::string Help(const std::string& savedAt) {
+texts::Language HelpLanguage(const Options& options, texts::Language locale) {
+  return options.language.value_or(locale);
+}
+
+std::string Usage() { return "Usage: kolorundell [--window] [--lang en|de] [--help] [--version]\n"; }
+
+std::string Help(const std::string& savedAt, texts::Language language) {
+  if (language == texts::Language::kGerman)
+    return Usage() +
+           "Ein Farbkreis-Puzzle. F\xC3\xBCnf Farbkreise bilden ein Plus: drehe sie, bis\n"
+           "jeder \xC3\xA4u\xC3\x9F" "ere Kreis wieder ganz in seiner Farbe steht. Nach jedem gel\xC3\xB6sten Level wird\n"
+           "einmal mehr gemischt.\n"
+           "\n"
+           "Optionen:\n"
+           "  --window    in einem Fenster spielen statt im Vollbild\n"
+           "  --lang SPR  Sprache der Texte: en (Englisch) oder de (Deutsch); ohne die Option\n"
+           "              sind die Texte im Spiel deutsch, Hilfe und --help folgen dem Locale\n"
+           "  --help      diese Hilfe zeigen und beenden\n"
+           "  --version   die Version zeigen und beenden\n"
+           "\n"
+           "Tasten:\n"
+           "  Pfeiltasten        Farbkreis ausw\xC3\xA4hlen\n"
+           "  Leertaste          gew\xC3\xA4hlten Farbkreis im Uhrzeigersinn drehen\n"
+           "  U, R\xC3\xBC" "cktaste       letzten Zug zur\xC3\xBC" "cknehmen\n"
+           "  S                  Spielstand speichern\n"
+           "  L                  gespeicherten Spielstand laden\n"
+           "  F1                 Hilfe im Spiel zeigen oder schlie\xC3\x9F" "en (Z\xC3\xBCge, bester Level)\n"
+           "  F11, Alt+Eingabe   zwischen Vollbild und Fenster wechseln\n"
+           "  Esc                Hilfe schlie\xC3\x9F" "en, sonst Spiel beenden (ohne Speichern)\n"
+           "  Maus               Linksklick w\xC3\xA4hlt einen Farbkreis, auf dem gew\xC3\xA4hlten dreht er ihn;\n"
+           "                     Rechtsklick nimmt den letzten Zug zur\xC3\xBC" "ck\n"
+           "\n"
+           "Spielstand: eine Datei, Kolorundell.txt, daneben der beste Level in Kolorundell-best.txt.\n"
+           "Ein installiertes Spiel legt sie in $XDG_DATA_HOME/kolorundell/ ab (sonst\n"
+           "~/.local/share/kolorundell/), ein Spiel aus seinem Build-Ordner in IMG/ neben dem Programm.\n"
+           "Diese Kopie speichert in: " +
+           savedAt + "\n";
   return Usage() +
-         "A keyboard-only colour-wheel puzzle. Five wheels form a plus sign: turn them until each\n"
+         "A colour-wheel puzzle. Five wheels form a plus sign: turn them until each\n"
          "wheel shows one colour again. Every solved level is followed by a scramble one turn longer.\n"
          "\n"
          "Options:\n"
          "  --window    play in a resizable desktop window instead of full screen\n"
+         "  --lang LANG the language of the texts: en (English) or de (German); without it the\n"
+         "              game's own texts are German and the help follows the locale\n"
          "  --help      show this help and exit\n"
          "  --version   show the version and exit\n"
          "\n"
          "Keys:\n"
          "  Left, Right, Up, Down   select a wheel\n"
          "  Space                   turn the selected wheel clockwise\n"
+         "  U, Backspace            take back the last turn\n"
          "  S                       save the game\n"
          "  L                       load the saved game\n"
-         "  Esc                     leave the game (without saving)\n"
+         "  F1                      show or hide the help in the game (moves, best level)\n"
+         "  F11, Alt+Enter          switch between full screen and a window\n"
+         "  Esc                     close the help, else leave the game (without saving)\n"
+         "  Mouse                   a left click selects a wheel, on the selected one turns it;\n"
+         "                          a right click takes back the last turn\n"
          "\n"
-         "Saved game: one file, Kolorundell.txt. An installed game keeps it in\n"
-         "$XDG_DATA_HOME/kolorundell/ (by default ~/.local/share/kolorundell/); a game run from its\n"
-         "build folder keeps it in IMG/ beside the program.\n"
+         "Saved game: one file, Kolorundell.txt, with the best level beside it in Kolorundell-best.txt.\n"
+         "An installed game keeps them in $XDG_DATA_HOME/kolorundell/ (by default\n"
+         "~/.local/share/kolorundell/); a game run from its build folder keeps them in IMG/ beside the\n"
+         "program.\n"
          "This copy saves to: " +
          savedAt + "\n";
 }

@@ -1,5 +1,6 @@
 // The program entry: the command line, the data folder, then the game on SDL2.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,11 @@ int main(int argc, char** argv) {
   const data_layout::Lookup lookup =
       data_layout::FindLayout(ProgramFolder(), data_layout::FolderExists, data_layout::Environment::OfThisProcess());
   if (lookup.layout) game_files::UseLayout(lookup.layout->dataFolder, lookup.layout->saveFolder);
+  const texts::Language helpLanguage = command_line::HelpLanguage(
+      options, command_line::LocaleLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
   switch (options.action) {
     case command_line::Action::kHelp:
-      std::fputs(command_line::Help(SavedAt(lookup)).c_str(), stdout);
+      std::fputs(command_line::Help(SavedAt(lookup), helpLanguage).c_str(), stdout);
       return 0;
     case command_line::Action::kVersion:
       std::fputs(command_line::Version().c_str(), stdout);
@@ -53,5 +56,8 @@ int main(int argc, char** argv) {
   sdl.SetIconFile(lookup.layout->dataFolder + "icons/kolorundell.bmp");
   platform::Install(&sdl);
   static Game game;
+  // Without --lang the game's own texts stay German, as they always were.
+  game.text = &texts::For(options.language.value_or(texts::Language::kGerman));
+  game.helpLanguage = helpLanguage;
   game.Main();
 }

@@ -19,18 +19,12 @@ using scene_drawing::Cells;
 
 void Game::AnimateCentreTurn() {
   const int32_t centreColours[4] = {state.board[1][3], state.board[2][4], state.board[3][1], state.board[4][2]};
-  int64_t hx = 0, hy = 0;
-  const bool hasHub = scene_drawing::HubPoint(state, state.selectedWheel, &hx, &hy);
 
   for (int32_t s = 0; s <= kCentreLastOffset; s += 2) {
     DelayMs(kFrameDelayMs);
-    DrawBegin(ScreenDrawContext());
-    scene_drawing::SetRandomFrontColour();
-    DrawSelectionMarker();
-    DrawEnd();
-    if (hasHub) scene_drawing::DrawMovingTiles(hx, hy, s, centreColours);
+    DrawTurningTiles(state.selectedWheel, s, centreColours);
     scene_drawing::DrawHubSprites(state);
-    ScreenFlip();
+    Present();
 
     // The next frame's background; its marker, centre tiles and hubs follow at the top of the loop,
     // or, after the last frame, DrawTurnedCentre completes it.
@@ -52,18 +46,13 @@ void Game::AnimateOuterTurnStep() {
   if (w >= kWheelTop && w <= kWheelLeft) state.wheelVisible[size_t(w)] = 0;
   DelayMs(kFrameDelayMs);
 
-  DrawBegin(ScreenDrawContext());
-  scene_drawing::SetRandomFrontColour();
-  DrawSelectionMarker();
-  DrawEnd();
-
-  int64_t hx = 0, hy = 0;
   // With the centre selected the tiles are row 5, which belongs to no visible wheel.
-  if (scene_drawing::HubPoint(state, w, &hx, &hy)) {
+  int32_t colours[4] = {};
+  if (w >= kWheelTop && w <= kWheelCentre) {
     const auto& row = state.board[size_t(w)];
-    const int32_t colours[4] = {row[1], row[2], row[3], row[4]};
-    scene_drawing::DrawMovingTiles(hx, hy, state.turnStep, colours);
+    for (size_t c = 0; c < 4; ++c) colours[c] = row[c + 1];
   }
+  DrawTurningTiles(w, state.turnStep, colours);
 
   if (state.turnStep > kOuterLastOffset) {
     state.turnStep = 0;
@@ -72,13 +61,25 @@ void Game::AnimateOuterTurnStep() {
   }
 }
 
+void Game::DrawTurningTiles(int32_t wheel, int32_t d, const int32_t colours[4]) {
+  DrawBegin(ScreenDrawContext());
+  scene_drawing::SetRandomFrontColour();
+  DrawSelectionMarker();
+  DrawEnd();
+  int64_t hx = 0, hy = 0;
+  if (scene_drawing::HubPoint(state, wheel, &hx, &hy)) scene_drawing::DrawMovingTiles(hx, hy, d, colours);
+}
+
+// Both turns keep the board they start from, so that undo can give it back exactly.
 void Game::TurnOuterWheel() {
+  turnsThisLevel.push_back({state.board, state.selectedWheel, false});
   SoundPlay(SOUND_TURN, 0);
   board_rules::RotateRow(state.board, state.selectedWheel);
   CountSolved();
 }
 
 void Game::TurnCentreWheel() {
+  turnsThisLevel.push_back({state.board, kWheelCentre, true});
   SoundPlay(SOUND_TURN, 0);
   board_rules::RotateCentre(state.board);
   CountSolved();

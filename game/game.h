@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/game_state.h"
+#include "game/texts.h"
 
 class Game {
  public:
@@ -18,6 +20,32 @@ class Game {
   // F11 or Alt+Enter was down at the last poll: holding it switches the screen once.
   bool screenModeKeysDown = false;
 
+  // The language of the game's own texts (German unless asked for) and that of the help panel.
+  const texts::Texts* text = &texts::kGerman;
+  texts::Language helpLanguage = texts::Language::kGerman;
+
+  // ---- Extras: help, undo, the move count and the best level, all idle until their keys are used ----
+  // A turn the player made in this level, with the board as it was before it.
+  struct TurnMade {
+    Board before;
+    int32_t wheel;  // the row that turned, or kWheelCentre with `centre`
+    bool centre;
+  };
+  // The player's turns of this level, the last one last; their number is the move count.
+  std::vector<TurnMade> turnsThisLevel;
+  // Undos asked for while an outer turn was still animating; each runs once no turn animates.
+  int32_t undosWaiting = 0;
+  bool helpOpen = false;
+  // An Esc that closed the help ends nothing until it has been let go.
+  bool escClosedHelp = false;
+  // The help and undo keys act when they go down, so each press counts once.
+  bool helpKeyWasDown = false;
+  bool undoKeyWasDown = false;
+  // The highest level reached, as the record file beside the save keeps it; `bestLevelToWrite`: the
+  // file is missing, damaged or behind, and is written at the next new level.
+  int32_t bestLevel = 1;
+  bool bestLevelToWrite = true;
+
   // ---- Main program ----
   // The whole program: start-up, the main loop and the end. Does not return.
   [[noreturn]] void Main();
@@ -28,8 +56,8 @@ class Game {
   bool Pass();
   // The end: leave full screen, farewell box, ProgramEnd.
   [[noreturn]] void End();
-  // The key actions of a pass, read from the snapshot just taken (Space, Left, Right, Up, Down, S, L, Esc),
-  // then the keys and clicks that only a player who uses them meets.
+  // The key actions of a pass, read from the snapshot just taken (Space, Left, Right, Up, Down, S, L, Esc,
+  // then the extras' F1, U and Backspace, F11 or Alt+Enter, and the clicks).
   bool HandleKeys();
   // What Space does: the selected wheel turns, the centre at once, an outer wheel over the next passes.
   void TurnSelectedWheel();
@@ -37,6 +65,8 @@ class Game {
   void HandleScreenModeKeys();
   // Left click on a wheel selects it, on the selected wheel turns it; the right click takes back a turn.
   void HandleClicks();
+  // Presents the back buffer, with the help panel drawn over it while it is open.
+  void Present();
 
   // ---- Turns ----
   void TurnOuterWheel();
@@ -65,6 +95,29 @@ class Game {
   void DrawSceneBackground(Marker marker);
   // Draws the current notice at its place, if one is showing; called while drawing is begun.
   void DrawNotice();
+
+  // ---- Extras ----
+  // The keys that come after Esc: F1 opens and closes the help, U and Backspace undo.
+  void HandleExtraKeys();
+  // What U does: takes back the player's last turn of this level, animated backwards; waits while an
+  // outer turn animates; does nothing when there is nothing to take back.
+  void UndoTurn();
+  // Runs the waiting undos' next one, once no outer turn animates.
+  void RunWaitingUndo();
+  // The last turn of this level shown backwards, then the board as it was before it.
+  void ReverseLastTurn();
+  void ReverseOuterTurn(const TurnMade& turn);
+  void ReverseCentreTurn(const TurnMade& turn);
+  // One frame's moving part of a turn: the marker in a new random colour, then the four tiles at
+  // offset d around the hub of `wheel`.
+  void DrawTurningTiles(int32_t wheel, int32_t d, const int32_t colours[4]);
+  // A new level or a loaded position: nothing of it can be taken back.
+  void ForgetTurns();
+  int32_t MoveCount() const { return int32_t(turnsThisLevel.size()); }
+  void DrawHelpPanel();
+  // The record of the best level, read at start-up and written when a new level passes it.
+  void ReadBestLevel();
+  void NoteLevelReached();
 
   // ---- Save file ----
   void SaveGame();

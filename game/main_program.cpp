@@ -41,20 +41,23 @@ std::string LoadFailure(const char* file, LoadResult result) {
 
 void Game::StartUp() {
   state = GameState{};
+  ForgetTurns();
+  helpOpen = escClosedHelp = helpKeyWasDown = undoKeyWasDown = false;
   ProgramFolder();
   DrawInit();
   FileInit();
   // A save that a crash cut short left its temporary file; the next start takes it away.
   FileRemoveStaleTemps(save_format::kFileName);
+  ReadBestLevel();
   RandomInit();
 
-  if (!ScreenInit() || !KeyboardInit()) FailStartUp(texts::kDeviceError);
+  if (!ScreenInit() || !KeyboardInit()) FailStartUp(text->deviceError);
   // Without a sound device the game plays silently; the runtime has said so on stderr.
   static_cast<void>(SoundInit());
   // Texts are the controls and the level: a game that cannot draw them is not started.
   std::string fontProblem;
   if (!DrawFontOpen(&fontProblem)) FailStartUpNaming(fontProblem);
-  if (!ScreenOpen(800, 600, 16, texts::kWindowTitle)) FailStartUp(texts::kScreenError);
+  if (!ScreenOpen(800, 600, 16, texts::kWindowTitle)) FailStartUp(text->screenError);
 
   // Without its images the game cannot be played; it says which file is wrong and why.
   for (int32_t n = 0; n <= 5; ++n) {
@@ -113,17 +116,41 @@ bool Game::HandleKeys() {
     saveUnderWay = false;
   }
   if (KeyDown(DIK_L)) LoadGame();
-  if (KeyDown(DIK_ESCAPE)) return false;
+  // Esc closes an open help instead of ending the game, and ends nothing until it has been let go.
+  if (!KeyDown(DIK_ESCAPE)) {
+    escClosedHelp = false;
+  } else if (helpOpen) {
+    helpOpen = false;
+    escClosedHelp = true;
+  } else if (!escClosedHelp) {
+    return false;
+  }
+  HandleExtraKeys();
   HandleScreenModeKeys();
   HandleClicks();
   return true;
 }
 
+void Game::HandleExtraKeys() {
+  const bool helpKey = KeyDown(DIK_F1) != 0;
+  if (helpKey && !helpKeyWasDown) helpOpen = !helpOpen;
+  helpKeyWasDown = helpKey;
+  const bool undoKey = KeyDown(DIK_U) || KeyDown(DIK_BACK);
+  if (undoKey && !undoKeyWasDown) UndoTurn();
+  undoKeyWasDown = undoKey;
+  RunWaitingUndo();
+}
+
+void Game::Present() {
+  if (helpOpen) DrawHelpPanel();
+  ScreenFlip();
+}
+
 void Game::End() {
   ScreenClose();
-  const std::string caption = std::string(texts::kFarewellCaptionStart) + texts::kAuthorNotice;
-  const std::string text = std::string(texts::kFarewellTextStart) + texts::kWebAddress;
-  ShowMessage(caption.c_str(), text.c_str(), 0);
+  const std::string caption = std::string(text->farewellCaptionStart) + text->authorNotice;
+  const std::string farewell = std::string(text->farewellTextStart) + texts::kWebAddress;
+  ShowMessage(caption.c_str(), farewell.c_str(), 0);
   ProgramEnd(0);
 }
 

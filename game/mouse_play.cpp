@@ -11,4 +11,6 @@ void Game::HandleClicks() {
     if (wheel != 0 && wheel == state.selectedWheel) TurnSelectedWheel();
     else if (wheel != 0) state.selectedWheel = wheel;
   }
+  // Wherever the pointer is, as U does.
+  if (MouseClicked(MOUSE_RIGHT)) UndoTurn();
 }

@@ -23,7 +23,7 @@ void Game::SaveGame() {
   const save_format::Values values = save_format::ValuesOf(state);
   // The new file is written beside the old one and replaces it only when complete and on disk.
   if (!FileCreateTemp(kFileNumber, save_format::kFileName)) {
-    ShowNotice(texts::kSaveFailed);
+    ShowNotice(text->saveFailed);
     return;
   }
   for (size_t line = 0; line < save_format::kLineCount; ++line) {
@@ -31,7 +31,7 @@ void Game::SaveGame() {
     if (save_format::PacedAfter(line)) Pace();
   }
   if (!FileCommit(kFileNumber, save_format::kFileName)) {
-    ShowNotice(texts::kSaveFailed);
+    ShowNotice(text->saveFailed);
     return;
   }
   noticeText.clear();
@@ -43,18 +43,20 @@ void Game::LoadGame() {
   std::string bytes;
   const LoadResult read = FileReadAll(save_format::kFileName, save_format::kMaxFileBytes, &bytes);
   if (read.error == LoadError::kNotFound) {
-    ShowNotice(texts::kNoSave);
+    ShowNotice(text->noSave);
     return;
   }
   const std::optional<save_format::Values> values = read ? save_format::Parse(bytes) : std::nullopt;
   if (!values) {
-    ShowNotice(texts::kDamagedSave);
+    ShowNotice(text->damagedSave);
     return;
   }
   for (size_t line = 0; line < save_format::kLineCount; ++line) {
     save_format::StoreValue(state, line, (*values)[line]);
     if (save_format::PacedAfter(line)) Pace();
   }
+  // The loaded position has no turns of its own to take back.
+  ForgetTurns();
   noticeText.clear();
 }
 

@@ -54,26 +54,28 @@ void DrawTexts(const TextAt* lines, size_t count) {
   }
 }
 
-void DrawLevelLine(int32_t level) {
+void DrawLevelLine(const texts::Texts& text, int32_t level) {
   DrawMoveTo(330, 560);
-  DrawString(std::string(texts::kLevelLine) + IntToText(level));
+  DrawString(std::string(text.levelLine) + IntToText(level));
 }
 
-void DrawCreditLines() {
-  static const std::string internetLine = std::string(texts::kInternet) + texts::kWebAddress;
-  const TextAt lines[] = {{10, 550, texts::kCreditLine},
-                          {10, 570, texts::kRightsLine},
-                          {500, 550, texts::kFreeSoftware},
+void DrawCreditLines(const texts::Texts& text) {
+  // Built once per language rather than in every frame.
+  static const std::string internetLines[2] = {std::string(texts::kGerman.internet) + texts::kWebAddress,
+                                               std::string(texts::kEnglish.internet) + texts::kWebAddress};
+  const std::string& internetLine = internetLines[&text == &texts::kEnglish ? 1 : 0];
+  const TextAt lines[] = {{10, 550, text.creditLine},
+                          {10, 570, text.rightsLine},
+                          {500, 550, text.freeSoftware},
                           {500, 570, internetLine.c_str()}};
   DrawTexts(lines, std::size(lines));
 }
 
-void DrawControlLines() {
+void DrawControlLines(const texts::Texts& text) {
   // The Space line is drawn before the arrow line although it sits below it.
-  static constexpr TextAt kLines[] = {{10, 170, texts::kControls}, {10, 206, texts::kSpaceLine},
-                                      {10, 188, texts::kArrowLine}, {10, 224, texts::kSaveLine},
-                                      {10, 242, texts::kLoadLine},  {10, 260, texts::kEscLine}};
-  DrawTexts(kLines, std::size(kLines));
+  const TextAt lines[] = {{10, 170, text.controls}, {10, 206, text.spaceLine}, {10, 188, text.arrowLine},
+                          {10, 224, text.saveLine}, {10, 242, text.loadLine},  {10, 260, text.escLine}};
+  DrawTexts(lines, std::size(lines));
 }
 
 // A step count for the progress line; the level may be the largest 32-bit value, so add in 64 bits.
@@ -160,36 +162,36 @@ void Game::DrawSceneBackground(Marker marker) {
   StartFrame();
   scene_drawing::SetRandomFrontColour();
   if (marker == Marker::kShown) DrawSelectionMarker();
-  scene_drawing::DrawLevelLine(state.level);
+  scene_drawing::DrawLevelLine(*text, state.level);
   DrawFrontColor(255, 255, 0);
-  scene_drawing::DrawCreditLines();
-  scene_drawing::DrawControlLines();
+  scene_drawing::DrawCreditLines(*text);
+  scene_drawing::DrawControlLines(*text);
   DrawNotice();
   DrawEnd();
 }
 
 void Game::DrawScene() {
-  ScreenFlip();
+  Present();
   DrawSceneBackground(Marker::kShown);
   scene_drawing::DrawCells(state, Cells::kVisibleWheels);
   scene_drawing::DrawHubSprites(state);
 }
 
 void Game::DrawScrambleProgress() {
-  ScreenFlip();
+  Present();
   StartFrame();
   DrawFrontColor(255, 255, 0);
-  scene_drawing::DrawLevelLine(state.level);
-  scene_drawing::DrawCreditLines();
+  scene_drawing::DrawLevelLine(*text, state.level);
+  scene_drawing::DrawCreditLines(*text);
   DrawMoveTo(220, 120);
-  DrawString(texts::kProgressStart + scene_drawing::CountText(int64_t(state.scrambleStep) + 1) +
-             texts::kProgressMiddle + scene_drawing::CountText(int64_t(state.level) + 1) + texts::kProgressEnd);
-  scene_drawing::DrawControlLines();
+  DrawString(text->progressStart + scene_drawing::CountText(int64_t(state.scrambleStep) + 1) +
+             text->progressMiddle + scene_drawing::CountText(int64_t(state.level) + 1) + text->progressEnd);
+  scene_drawing::DrawControlLines(*text);
   DrawSelectionMarker();
   DrawEnd();
 
   scene_drawing::DrawCells(state, Cells::kAll);
   scene_drawing::DrawHubSprites(state);
-  ScreenFlip();
+  Present();
   DelayMs(800);
 }

@@ -35,6 +35,9 @@ void Game::ScrambleLevel() {
   state.scrambleStep = int32_t(uint32_t(state.level) + 1u);
   if (state.level < 0) state.scrambleStep = 0;
   state.level = int32_t(uint32_t(state.level) + 1u);
+  // A new level: the turns of the last one cannot be taken back, and the best level may have risen.
+  ForgetTurns();
+  NoteLevelReached();
 }
 
 void Game::LevelStartCheck() {

@@ -1,7 +1,9 @@
-// Every text the game shows, in Windows-1252.
+// Every text the game shows, in Windows-1252: the German texts of the game as it always was, and English.
 #pragma once
 
 namespace texts {
+
+enum class Language { kGerman, kEnglish };
 
 // Ours to choose: the maker's notice, address, credit and rights lines, kept together here.
 inline constexpr const char* kAuthorNotice = "von der Kolorundell-Werkstatt";
@@ -33,5 +35,67 @@ inline constexpr const char* kProgressEnd = " Vorg\xE4nge.";
 inline constexpr const char* kNoSave = "Kein gespeicherter Spielstand vorhanden.";
 inline constexpr const char* kDamagedSave = "Der Spielstand ist besch\xE4" "digt und wurde nicht geladen.";
 inline constexpr const char* kSaveFailed = "Der Spielstand konnte nicht gespeichert werden.";
+
+// The texts that follow the language of the game's own texts, in one record per language.
+struct Texts {
+  const char* authorNotice;
+  const char* creditLine;
+  const char* rightsLine;
+  const char* deviceError;
+  const char* screenError;
+  const char* farewellCaptionStart;
+  const char* farewellTextStart;
+  const char* levelLine;
+  const char* freeSoftware;
+  const char* internet;
+  const char* controls;
+  const char* spaceLine;
+  const char* arrowLine;
+  const char* saveLine;
+  const char* loadLine;
+  const char* escLine;
+  const char* progressStart;
+  const char* progressMiddle;
+  const char* progressEnd;
+  const char* noSave;
+  const char* damagedSave;
+  const char* saveFailed;
+};
+
+inline constexpr Texts kGerman = {
+    kAuthorNotice, kCreditLine,    kRightsLine, kDeviceError, kScreenError,     kFarewellCaptionStart,
+    kFarewellTextStart, kLevelLine, kFreeSoftware, kInternet, kControls,       kSpaceLine,
+    kArrowLine,    kSaveLine,      kLoadLine,   kEscLine,     kProgressStart,   kProgressMiddle,
+    kProgressEnd,  kNoSave,        kDamagedSave, kSaveFailed,
+};
+
+// Written for players of English, not word for word: each line says what a player needs in the
+// room the German line takes on the screen.
+inline constexpr Texts kEnglish = {
+    .authorNotice = "by the Kolorundell workshop",
+    .creditLine = "A game by the Kolorundell workshop",
+    .rightsLine = "Free software under the MIT licence.",
+    .deviceError = "The screen or the keyboard could not be started.",
+    .screenError = "The game screen could not be opened.",
+    .farewellCaptionStart = "Kolorundell V1.5    ",
+    .farewellTextStart = "Thanks for playing! More free games at ",
+    .levelLine = "You are on level ",
+    .freeSoftware = "More free games on my homepage.",
+    .internet = "Web: ",
+    .controls = "Controls:",
+    .spaceLine = "Space turns the selected wheel.",
+    .arrowLine = "Arrow keys choose a wheel.",
+    .saveLine = "S saves the game.",
+    .loadLine = "L loads the saved game.",
+    .escLine = "Esc quits without saving.",
+    .progressStart = "Scrambling: turn ",
+    .progressMiddle = " of ",
+    .progressEnd = ".",
+    .noSave = "There is no saved game yet.",
+    .damagedSave = "The saved game is damaged and was not loaded.",
+    .saveFailed = "The game could not be saved.",
+};
+
+constexpr const Texts& For(Language language) { return language == Language::kEnglish ? kEnglish : kGerman; }
 
 }  // namespace texts

@@ -189,6 +189,9 @@ bool FileWriteFailed(int32_t f);
 // and `name` stays exactly as it was, unless only the folder's flush failed (the new file is in place
 // but may not outlast a power cut). The new file has the permissions of the one it replaces.
 [[nodiscard]] int32_t FileCommit(int32_t f, const char* name);
+// Where the player's file `name` (the save, the best level) is kept, by the path rule that FileCreateTemp
+// and FileReadAll follow; empty when there is no such place (an installed game without a home).
+std::string FilePlayerPath(const char* name);
 // Removes the files FileCreateTemp made beside `name` that were never committed because their program
 // ended (a crash during a save). Files of this program still running elsewhere stay: it may be saving.
 void FileRemoveStaleTemps(const char* name);

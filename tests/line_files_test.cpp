@@ -125,6 +125,25 @@ TEST_F(LineFilesTest, AnInstalledLayoutKeepsLineFilesInThePlayersFolderAndDataWi
   EXPECT_FALSE(FileReadAll("IMG/Kolorundell.txt", 100, &bytes));
 }
 
+TEST_F(LineFilesTest, FilePlayerPathNamesTheFileThatACommitWrites) {
+  const std::string data = test_support::TempDir(), home = test_support::TempDir() + "share/kolorundell/";
+  std::filesystem::create_directories(dir_ + "IMG");
+  // The program folder of a build, then an installed layout, then one without a home.
+  for (const bool installed : {false, true}) {
+    SCOPED_TRACE(installed);
+    if (installed) game_files::UseLayout(data, home);
+    const std::string path = FilePlayerPath("IMG/Kolorundell-best.txt");
+    EXPECT_EQ(path, installed ? home + "Kolorundell-best.txt" : dir_ + "IMG/Kolorundell-best.txt");
+    ASSERT_NE(FileCreateTemp(1, "IMG/Kolorundell-best.txt"), 0);
+    FileWriteLine(installed ? "2" : "1");
+    ASSERT_EQ(FileCommit(1, "IMG/Kolorundell-best.txt"), 1);
+    EXPECT_EQ(test_support::ReadBytes(path), installed ? "2\r\n" : "1\r\n");
+  }
+  game_files::UseLayout(data, "");
+  EXPECT_EQ(FilePlayerPath("IMG/Kolorundell.txt"), "");
+  EXPECT_EQ(FilePlayerPath("/tmp/absolute.txt"), "/tmp/absolute.txt");
+}
+
 TEST(ProgramFolderTest, IsTheExecutablesFolderUntilSet) {
   test_support::FreshPlatform();
   // Test programs are built beside the game, in the build folder.

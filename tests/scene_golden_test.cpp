@@ -25,6 +25,7 @@
 #include "media/key_codes.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/test_runtime.h"
+#include "tests/support/watched_platform.h"
 
 namespace {
 
@@ -89,16 +90,7 @@ void ExpectGolden(const std::string& name) {
                 << "\n  diff:     " << diffPath;
 }
 
-// A headless platform that shows the test every frame it presents.
-class WatchedPlatform : public HeadlessPlatform {
- public:
-  std::function<void(const std::vector<uint16_t>& frame)> onPresent;
-
-  void Present(const uint16_t* pixels, int width, int height, std::span<const platform::FrameArea> changed) override {
-    HeadlessPlatform::Present(pixels, width, height, changed);
-    if (onPresent) onPresent(VisibleFrame());
-  }
-};
+using test_support::WatchedPlatform;
 
 // A started game past its first pass, with a fixed seed so every random colour repeats.
 class SceneGoldenTest : public ::testing::Test {

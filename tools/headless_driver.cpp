@@ -8,6 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include <optional>
+
+#include "app/command_line.h"
 #include "game/game.h"
 #include "media/storage/game_files.h"
 #include "media/platform/headless/headless_platform.h"
@@ -18,7 +21,7 @@ namespace {
   std::fprintf(stderr,
                "kolorundell-headless: %s\n"
                "usage: kolorundell-headless [--dir DIR] [--seed N] [--keys FILE] [--until MS]\n"
-               "                            [--shot MS:FILE]... [--log FILE]\n",
+               "                            [--shot MS:FILE]... [--log FILE] [--lang en|de]\n",
                why);
   std::exit(2);
 }
@@ -48,6 +51,7 @@ int main(int argc, char** argv) {
   std::string dir = game_files::ExecutableFolder();
   bool haveUntil = false;
   uint32_t until = 0;
+  std::optional<texts::Language> language;
 
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -83,6 +87,11 @@ int main(int argc, char** argv) {
       const std::string path = value();
       std::string error;
       if (!headless.OpenLog(FromStartFolder(path), &error)) Usage(("cannot write " + path + ": " + error).c_str());
+    } else if (arg == "--lang") {
+      const std::string name = value();
+      if (name == "en") language = texts::Language::kEnglish;
+      else if (name == "de") language = texts::Language::kGerman;
+      else Usage("--lang takes en or de");
     } else {
       Usage(("unknown argument " + arg).c_str());
     }
@@ -95,6 +104,10 @@ int main(int argc, char** argv) {
   platform::Install(&headless);
 
   static Game game;
+  // As the game takes --lang: its own texts German without it, the help panel then after the locale.
+  game.text = &texts::For(language.value_or(texts::Language::kGerman));
+  game.helpLanguage = language.value_or(
+      command_line::LocaleLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
   game.StartUp();
   for (;;) {
     if (haveUntil && headless.Now() >= until) headless.Stop();

@@ -110,6 +110,10 @@ LoadResult FileReadAll(const char* name, size_t limit, std::string* bytes) {
   return {game_files::ReadWhole(name ? name : "", game_files::FileUse::kPlayer, limit, bytes)};
 }
 
+std::string FilePlayerPath(const char* name) {
+  return game_files::ResolveGamePath(name ? name : "", game_files::FileUse::kPlayer);
+}
+
 const char* LoadErrorText(LoadError error) {
   switch (error) {
     case LoadError::kNone: return "loaded";

@@ -39,7 +39,8 @@ std::string FreshProgramDir() {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(BinaryDir() + "/IMG", ec)) {
     const std::string name = entry.path().filename().string();
-    if (name == "Kolorundell.txt" || !entry.is_regular_file()) continue;
+    // The player's files a run in the build folder left there (the save, the best level) are not data.
+    if (name.starts_with("Kolorundell") || !entry.is_regular_file()) continue;
     fs::copy_file(entry.path(), dir + "IMG/" + name, fs::copy_options::overwrite_existing, ec);
   }
   return dir;
@@ -65,6 +66,7 @@ HeadlessResult RunHeadless(const HeadlessRun& run) {
   std::string args = "--dir " + Quote(result.dir) + " --keys " + Quote(keysPath) + " --log " + Quote(logPath);
   if (run.seeded) args += " --seed " + std::to_string(run.seed);
   if (run.untilMs >= 0) args += " --until " + std::to_string(run.untilMs);
+  if (!run.language.empty()) args += " --lang " + Quote(run.language);
   for (const auto& [ms, file] : run.shots) args += " --shot " + Quote(std::to_string(ms) + ":" + file);
   result.exitStatus = RunDriver(run.startFolder.empty() ? work : run.startFolder, args, &result.stderrText);
 

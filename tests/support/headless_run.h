@@ -27,6 +27,7 @@ struct HeadlessRun {
   int64_t untilMs = -1;
   std::vector<std::pair<uint32_t, std::string>> shots;  // (ms, file)
   std::string startFolder;  // the current folder the driver starts in; empty: the test's own
+  std::string language;     // given to --lang unless empty
 };
 
 struct HeadlessResult {

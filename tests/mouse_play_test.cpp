@@ -1,5 +1,6 @@
-// Playing with the mouse on virtual time: clicks select and turn wheels at the pass's poll, a held
-// button is one click, clicks made while the game is busy are not kept; the key script's mouse lines.
+// Playing with the mouse on virtual time: clicks select and turn wheels at the pass's poll, the right
+// button undoes, a held button is one click, clicks made while the game is busy are not kept; the key
+// script's mouse lines.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,39 +73,63 @@ TEST_F(MousePlayTest, AClickOnAWheelsHubOrTileSelectsItAtOnce) {
   }
 }
 
-// What the player sees and hears after turning wheel `wheel` by Space or by a click on it.
+// What the player sees and hears, and the board, after turning wheel `wheel` and taking the turn back,
+// by keys (Space, then U) or by the mouse (a click on the selected wheel, then the right button); the
+// undo comes `undoAfter` passes after the turn began, while an outer turn still animates or after it.
 struct Seen {
   std::vector<HeadlessEvent> events;
   std::vector<uint16_t> frame;
-  Board board{};
+  Board board{}, turned{}, before{};
 };
-Seen TurnBy(bool click, int32_t wheel) {
+Seen TurnAndUndo(bool mouse, int32_t wheel, int undoAfter) {
   Game game;
   HeadlessPlatform& p = test_support::StartFresh(game, 7);
   EXPECT_TRUE(game.Pass());
   game.state.selectedWheel = wheel;
-  const uint32_t at = p.Now();
-  if (click) {
-    p.AddInputEvent({at, Input::kMove, 0, kHubMiddle[wheel][0], kHubMiddle[wheel][1]});
-    p.AddInputEvent({at, Input::kPress, 1});
-  } else {
-    p.AddInputEvent({at, Input::kDown, DIK_SPACE});
-  }
-  EXPECT_TRUE(game.Pass());
-  p.AddInputEvent({p.Now(), click ? Input::kRelease : Input::kUp, click ? 1 : DIK_SPACE});
-  for (int i = 0; i < 40; ++i) EXPECT_TRUE(game.Pass());
-  return {p.Events(), p.VisibleFrame(), game.state.board};
+  Seen seen;
+  seen.before = game.state.board;
+  // One pass with the key or button down at its poll, then it goes up.
+  auto press = [&](int key, int button) {
+    if (mouse) {
+      p.AddInputEvent({p.Now(), Input::kMove, 0, kHubMiddle[wheel][0], kHubMiddle[wheel][1]});
+      p.AddInputEvent({p.Now(), Input::kPress, button});
+    } else {
+      p.AddInputEvent({p.Now(), Input::kDown, key});
+    }
+    EXPECT_TRUE(game.Pass());
+    p.AddInputEvent({p.Now(), mouse ? Input::kRelease : Input::kUp, mouse ? button : key});
+  };
+  press(DIK_SPACE, 1);
+  for (int i = 1; i < undoAfter; ++i) EXPECT_TRUE(game.Pass());
+  if (undoAfter > 30) seen.turned = game.state.board;
+  press(DIK_U, 2);
+  for (int i = 0; i < 60; ++i) EXPECT_TRUE(game.Pass());
+  seen.events = p.Events();
+  seen.frame = p.VisibleFrame();
+  seen.board = game.state.board;
+  return seen;
 }
 
-TEST(MousePlay, AClickOnTheSelectedWheelTurnsItAsSpaceDoes) {
-  for (int32_t wheel : {2, 5}) {
-    SCOPED_TRACE(testing::Message() << "wheel " << wheel);
-    const Seen bySpace = TurnBy(false, wheel), byClick = TurnBy(true, wheel);
-    EXPECT_EQ(byClick.events, bySpace.events);
-    EXPECT_TRUE(byClick.frame == bySpace.frame);
-    EXPECT_EQ(byClick.board, bySpace.board);
-    // And it did turn: the turn sound was heard after the first level's scramble.
-    EXPECT_GT(test_support::Select(byClick.events, EventKind::kSound, "1").size(), 1u);
+TEST(MousePlay, AClickTurnsTheSelectedWheelAndTheRightButtonTakesTheTurnBackAsTheKeysDo) {
+  const struct {
+    int32_t wheel;
+    int undoAfter;
+  } kCases[] = {{2, 40}, {2, 5}, {5, 40}, {5, 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "wheel " << c.wheel << ", undo " << c.undoAfter << " passes after the turn");
+    const Seen byKeys = TurnAndUndo(false, c.wheel, c.undoAfter), byMouse = TurnAndUndo(true, c.wheel, c.undoAfter);
+    EXPECT_EQ(byMouse.events, byKeys.events);
+    EXPECT_TRUE(byMouse.frame == byKeys.frame);
+    // The turn was made, and taken back.
+    if (c.undoAfter > 30) {
+      Board turned = byMouse.before;
+      if (c.wheel == 5) board_rules::RotateCentre(turned);
+      else board_rules::RotateRow(turned, c.wheel);
+      EXPECT_EQ(byMouse.turned, turned);
+    }
+    EXPECT_EQ(byMouse.board, byMouse.before);
+    // The scramble's turn, the player's, the undo's.
+    EXPECT_EQ(test_support::Select(byMouse.events, EventKind::kSound, "1").size(), 3u);
   }
 }
 

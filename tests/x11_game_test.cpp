@@ -278,6 +278,32 @@ TEST_F(X11GameTest, AfterAnExposeOrAFocusChangeTheScreenShowsTheFrame) {
   EXPECT_TRUE(game_.Running()) << Stderr();
 }
 
+TEST_F(X11GameTest, AWindowMappedOverTheInactiveGameLeavesNoTraceWhenItGoes) {
+  StartGame(1280, 1024);
+  const Image before = Shot();
+  ExpectStartPicture(before);
+  // The focus goes to the root window: the game is inactive and presents no frames from now on.
+  const std::string root = x_.Output("xwininfo -root | awk '/Window id/ {print $4}'");
+  ASSERT_EQ(x_.Run("xdotool windowfocus " + root), 0);
+  test_support::RealSleepMs(300);
+  // Another program's window over the middle of the picture, then gone again: without a compositor the
+  // X server keeps nothing of what it covered.
+  std::istringstream pid(x_.Output("xev -geometry 500x400+300+250 -name cover >/dev/null 2>&1 & echo $!"));
+  int coverPid = 0;
+  pid >> coverPid;
+  ASSERT_GT(coverPid, 0);
+  const auto waitFor = [&](auto condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition() && std::chrono::steady_clock::now() < end) test_support::RealSleepMs(50);
+    return condition();
+  };
+  ASSERT_TRUE(waitFor([&] { return DifferencesAtRest(before, Shot(), mapping_) > 100000; })) << "no cover window";
+  ASSERT_EQ(x_.Run("kill " + std::to_string(coverPid)), 0);
+  EXPECT_TRUE(waitFor([&] { return DifferencesAtRest(before, Shot(), mapping_) == 0; }))
+      << DifferencesAtRest(before, Shot(), mapping_) << " pixels differ after the cover went";
+  EXPECT_TRUE(game_.Running()) << Stderr();
+}
+
 TEST_F(X11GameTest, PlaysInAWindowThatKeepsThePicturesAspect) {
   // Without a window manager the usable area is the whole 1700 x 1300 screen: room for x2.
   StartGame(1700, 1300, "--window");

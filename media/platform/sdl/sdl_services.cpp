@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "media/platform/sdl/display_watch.h"
 #include "media/platform/sdl/sdl_platform.h"
 
 namespace platform {
@@ -13,6 +14,7 @@ uint32_t SdlPlatform::Ticks() { return SDL_GetTicks(); }
 void SdlPlatform::Sleep(uint32_t ms) { SDL_Delay(ms); }
 
 void SdlPlatform::Exit(int code) {
+  StopWatchingDisplay();
   SDL_Quit();
   std::exit(code);
 }

@@ -1,8 +1,10 @@
 // SDL2 window and presentation: one window (display-sized and borderless, or an ordinary desktop
-// window) whose own memory holds the scaled frame; each present hands the display only what changed.
+// window) whose canvas holds the scaled frame; each present hands the display only what changed, and
+// an exposed window is repainted from the canvas at once, without waiting for a frame.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -10,9 +12,11 @@
 
 #include "media/platform/frame_pacing.h"
 #include "media/platform/sdl/display_error.h"
+#include "media/platform/sdl/display_watch.h"
 #include "media/platform/sdl/pointer_mapping.h"
 #include "media/platform/sdl/screen_picture.h"
 #include "media/platform/sdl/sdl_platform.h"
+#include "media/platform/sdl/window_canvas.h"
 
 // Last: Xlib's macros (None, Success, Bool, ...) must not meet the headers above.
 #include <SDL.h>
@@ -33,14 +37,12 @@ struct SdlPlatform::Video {
   bool focusLost = false;  // since the screen opened
   FramePacer pacer;
 
-  // The window's memory as last seen; a different one (after a resize) holds nothing of ours yet.
-  SDL_Surface* surface = nullptr;
-  int surfaceWidth = 0, surfaceHeight = 0;
-  bool surfaceLost = true;
+  // Holds the picture last shown; made with the window, kept as long as it.
+  std::unique_ptr<WindowCanvas> canvas;
+  std::string canvasError;  // why the window has no canvas
+  int canvasWidth = 0, canvasHeight = 0;
   present::ScreenPicture picture;
-  // Where a window surface is not XRGB8888 the picture is drawn here and converted per rectangle.
-  std::vector<uint32_t> staging;
-  std::vector<SDL_Rect> rects;
+  std::vector<present::Area> drawn;  // the screen rectangles of the frame drawn last, not shown yet
   uint64_t pixelsLastPresented = 0;
 };
 
@@ -64,6 +66,15 @@ bool DriverRequested(std::string_view name) {
     list.remove_prefix(comma + 1);
   }
   return false;
+}
+
+// Whether SDL will take its X11 driver: asked for first by SDL_VIDEODRIVER, or, without that setting,
+// whenever DISPLAY is set (SDL prefers X11 where both X11 and Wayland are there).
+bool X11Expected() {
+  const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (hint && *hint) return SDL_strncasecmp(hint, "x11", 3) == 0 && (hint[3] == '\0' || hint[3] == ',');
+  const char* display = SDL_getenv("DISPLAY");
+  return display && *display;
 }
 
 void ReportFailure(const char* what, const char* reason) {
@@ -197,11 +208,19 @@ bool SdlPlatform::VideoInit() {
   // The window's own memory is presented as it is: no OpenGL texture behind it (which would load a
   // GL library and, without a GPU, draw the window in software twice over).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // Docks and task switchers match the window to the desktop entry by this class.
+  // Docks and task switchers match the window to the desktop entry by this class; SDL's Wayland
+  // driver takes it as the window's application id as well.
   SDL_setenv("SDL_VIDEO_X11_WMCLASS", "kolorundell", 1);
   // The game reads keys as states and never composes text, so libX11 need not parse the locale's
-  // table of compose sequences (thousands of lines, about half of SDL's X11 start-up).
-  if (!SDL_getenv("XCOMPOSEFILE")) SDL_setenv("XCOMPOSEFILE", "/dev/null", 1);
+  // table of compose sequences (thousands of lines, about half of SDL's X11 start-up). Only libX11:
+  // xkbcommon, which the Wayland driver uses, refuses the empty table with an error.
+  if (!SDL_getenv("XCOMPOSEFILE") && X11Expected()) SDL_setenv("XCOMPOSEFILE", "/dev/null", 1);
+  // Without X11 the picture goes through OpenGL. Where that is drawn in software (Mesa's llvmpipe, as
+  // without a GPU), Mesa starts a rendering thread per core, which for one textured rectangle per frame
+  // only wake each other: drawn on one thread, an idle game under weston took 25 % of a core instead of
+  // 39 %, with 4 threads instead of 34. Mesa reads this while SDL starts, so it is set here; a setting
+  // of the user's own stays, and other OpenGL drivers do not read it.
+  if (!SDL_getenv("LP_NUM_THREADS") && !X11Expected()) SDL_setenv("LP_NUM_THREADS", "0", 1);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     ReportFailure("display", SDL_GetError());
     return false;
@@ -216,6 +235,17 @@ bool SdlPlatform::VideoInit() {
   // Hidden until the screen opens; a failure here shows up as ScreenOpen failing.
   const Uint32 kind = v.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS;
   v.window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | kind);
+  // The window's own surface where the driver has one; else (Wayland) a renderer's texture, made now,
+  // while the window is hidden, since a renderer may have to make the window anew.
+  if (v.window) {
+    v.canvas = MakeSurfaceCanvas(v.window);
+    if (!v.canvas) {
+      const std::string noSurface = SDL_GetError();
+      v.canvas = MakeTextureCanvas(v.window);
+      if (!v.canvas) v.canvasError = noSurface + "; no renderer either: " + SDL_GetError();
+    }
+  }
+  WatchDisplay(v.window);
   if (SDL_Surface* icon = v.window ? LoadIcon(v.iconFile) : nullptr) {
     SDL_SetWindowIcon(v.window, icon);
     SDL_FreeSurface(icon);
@@ -232,6 +262,7 @@ bool SdlPlatform::ScreenOpen(int width, int height, const char* titleUtf8) {
     return false;
   };
   if (!v.window) return fail(SDL_GetError());
+  if (!v.canvas) return fail(v.canvasError.c_str());
   if (width <= 0 || height <= 0) return fail("the frame has no pixels");
   SDL_SetWindowTitle(v.window, titleUtf8 ? titleUtf8 : "");
 
@@ -245,13 +276,13 @@ bool SdlPlatform::ScreenOpen(int width, int height, const char* titleUtf8) {
   // Raising asks a window manager for focus; with none, only setting the input focus gives it.
   SDL_SetWindowInputFocus(v.window);
   v.open = true;
-  v.surface = nullptr;
+  v.canvas->Resized();
 
   // Black before the first frame: the bars and the picture both.
   const std::vector<uint16_t> black(size_t(width) * size_t(height), 0);
   const FrameArea all[] = {{0, 0, width, height}};
   if (!DrawFrame(black.data(), all, /*whole=*/true)) return fail(SDL_GetError());
-  SDL_UpdateWindowSurface(v.window);
+  v.canvas->Show(v.drawn);
   v.pacer.Restart();
 
   // The window's showing, placing and first exposure are answered by the black just presented; the
@@ -273,7 +304,7 @@ void SdlPlatform::ScreenClose() {
   PointerWatchStop();
   SDL_ShowCursor(SDL_ENABLE);
   v.frameWidth = v.frameHeight = 0;
-  v.surface = nullptr;
+  if (v.canvas) v.canvas->Resized();
   v.open = false;
   v.active = false;
 }
@@ -295,26 +326,29 @@ bool SdlPlatform::ScreenSwitch(bool windowed) {
   // The focus stays with the game, as when the screen opened.
   SDL_RaiseWindow(v.window);
   SDL_SetWindowInputFocus(v.window);
-  // The window's memory has a new size: the next present draws all of it, bars and picture.
-  v.surfaceLost = true;
+  // The window's canvas has a new size: the next present draws all of it, bars and picture.
+  if (v.canvas) v.canvas->Resized();
   return true;
 }
 
 bool SdlPlatform::ScreenWindowed() const { return video_->windowed; }
 
 bool SdlFramePixelAt(const SdlPlatform::Video* video, int x, int y, int* frameX, int* frameY) {
-  if (!video || !video->open || !video->window || video->surfaceWidth <= 0 || video->surfaceHeight <= 0) return false;
+  if (!video || !video->open || !video->window || video->canvasWidth <= 0 || video->canvasHeight <= 0) return false;
   int windowW = 0, windowH = 0;
   SDL_GetWindowSize(video->window, &windowW, &windowH);
   return present::FramePixelAt(video->picture.Scaler().Picture(), video->frameWidth, video->frameHeight,
-                               present::ToMemory(x, windowW, video->surfaceWidth),
-                               present::ToMemory(y, windowH, video->surfaceHeight), frameX, frameY);
+                               present::ToMemory(x, windowW, video->canvasWidth),
+                               present::ToMemory(y, windowH, video->canvasHeight), frameX, frameY);
 }
 
 void SdlPlatform::VideoRelease() {
   Video& v = *video_;
   if (!v.subsystemUp) return;
   ScreenClose();
+  // The connection closes below, by our own hand: that is no lost display.
+  StopWatchingDisplay();
+  v.canvas.reset();
   if (v.window) SDL_DestroyWindow(v.window);
   v.window = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -328,6 +362,10 @@ bool SdlPlatform::PumpWindowEvents() {
   // noted as it was queued (CloseRequested).
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+      if (v.open && !v.canvas->Repaint()) v.picture.Invalidate(/*bars=*/true);
+      continue;
+    }
     if (event.type != SDL_WINDOWEVENT || SDL_GetWindowFromID(event.window.windowID) != v.window) continue;
     switch (event.window.event) {
       case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -342,10 +380,12 @@ bool SdlPlatform::PumpWindowEvents() {
         break;
       case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_SHOWN:
-        v.picture.Invalidate(/*bars=*/true);
+        // At once, active or not: an inactive game presents no frames, and without a compositor
+        // whatever covered the window would stay on it until the focus came back.
+        if (v.open && !v.canvas->Repaint()) v.picture.Invalidate(/*bars=*/true);
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
-        v.surfaceLost = true;
+        if (v.canvas) v.canvas->Resized();
         break;
     }
   }
@@ -355,38 +395,17 @@ bool SdlPlatform::PumpWindowEvents() {
 
 bool SdlPlatform::DrawFrame(const uint16_t* frame, std::span<const FrameArea> changed, bool whole) {
   Video& v = *video_;
-  SDL_Surface* surface = SDL_GetWindowSurface(v.window);
-  if (!surface) {
-    v.surfaceLost = true;
-    return false;
-  }
-  if (v.surfaceLost || surface != v.surface || surface->w != v.surfaceWidth || surface->h != v.surfaceHeight) {
-    v.surface = surface;
-    v.surfaceWidth = surface->w;
-    v.surfaceHeight = surface->h;
-    v.surfaceLost = false;
-    v.picture.SetTarget(v.frameWidth, v.frameHeight, surface->w, surface->h);
-    const bool direct = surface->format->format == SDL_PIXELFORMAT_XRGB8888;
-    v.staging.assign(direct ? 0 : size_t(surface->w) * size_t(surface->h), 0);
+  v.drawn.clear();
+  CanvasPixels canvas;
+  if (!v.canvas->Lock(&canvas)) return false;
+  if (canvas.fresh || canvas.width != v.canvasWidth || canvas.height != v.canvasHeight) {
+    v.canvasWidth = canvas.width;
+    v.canvasHeight = canvas.height;
+    v.picture.SetTarget(v.frameWidth, v.frameHeight, canvas.width, canvas.height);
   }
   if (whole) v.picture.Invalidate(/*bars=*/true);
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  const bool direct = v.staging.empty();
-  uint32_t* target = direct ? static_cast<uint32_t*>(surface->pixels) : v.staging.data();
-  const size_t pitch = direct ? size_t(surface->pitch) : size_t(surface->w) * sizeof(uint32_t);
-  const std::vector<present::Area>& areas = v.picture.Update(frame, changed, target, pitch);
-  v.rects.clear();
-  for (const present::Area& a : areas) {
-    v.rects.push_back({a.x, a.y, a.w, a.h});
-    if (direct) continue;
-    const size_t at = size_t(a.y) * pitch + size_t(a.x) * sizeof(uint32_t);
-    SDL_ConvertPixels(a.w, a.h, SDL_PIXELFORMAT_XRGB8888, reinterpret_cast<uint8_t*>(target) + at, int(pitch),
-                      surface->format->format,
-                      static_cast<uint8_t*>(surface->pixels) + size_t(a.y) * size_t(surface->pitch) +
-                          size_t(a.x) * surface->format->BytesPerPixel,
-                      surface->pitch);
-  }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  v.drawn = v.picture.Update(frame, changed, canvas.pixels, canvas.pitch);
+  v.canvas->Unlock();
   v.pixelsLastPresented = v.picture.PixelsWritten();
   return true;
 }
@@ -398,9 +417,9 @@ void SdlPlatform::Present(const uint16_t* pixels, int width, int height, std::sp
   // The frame waits for its own slot (vsync is not to be trusted here); an unchanged frame waits too,
   // so that the game's pace stays the display's.
   std::this_thread::sleep_until(v.pacer.Schedule(FramePacer::Clock::now()));
-  if (!drawn || v.rects.empty()) return;
-  if (SDL_UpdateWindowSurfaceRects(v.window, v.rects.data(), int(v.rects.size())) != 0)
-    v.picture.Invalidate(/*bars=*/true);
+  // A frame that did not reach the display leaves the picture behind the runtime's idea of it, which
+  // hands over only what changes from now on: the next frame is drawn whole.
+  if (!drawn || !v.canvas->Show(v.drawn)) v.picture.Invalidate(/*bars=*/true);
 }
 
 void SdlPlatform::WaitWhileInactive() {

@@ -153,6 +153,12 @@ void RandomSeed(uint32_t seed);
 int32_t RandomInt(int32_t max);
 std::string IntToText(int32_t value);
 int32_t TextToInt(std::string_view text);
+// The strict reading of a decimal number that our own files, scripts and command lines share (the game's
+// TextToInt keeps its own rule): one or more digits, leading zeros allowed, after a '-' only where `min`
+// is below 0; no '+', no spaces, nothing else. A number outside [min, max], however many digits it has,
+// is out of range. `value` is set only when the text is a number in range.
+enum class DecimalFault { kNone, kNotANumber, kOutOfRange };
+DecimalFault ReadDecimal(std::string_view text, int64_t min, int64_t max, int64_t* value);
 [[nodiscard]] intptr_t FileCreate(int32_t f, const char* name);
 [[nodiscard]] intptr_t FileOpenRead(int32_t f, const char* name);
 void FileWriteLine(std::string_view text);

@@ -32,6 +32,10 @@ void ForgetTarget(const Surface* surface) {
   if (state.target == surface) TargetSelect(-1);
 }
 
+Surface* Target() { return State().target; }
+
+int32_t Depth() { return State().screenDepth; }
+
 }  // namespace screen
 
 using screen::State;

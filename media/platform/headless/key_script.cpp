@@ -1,9 +1,9 @@
 // The headless platform's key scripts: one event per line, keys by name or by scan code.
 #include "media/platform/headless/key_script.h"
 
-#include <cstdlib>
 #include <sstream>
 
+#include "media/interface.h"
 #include "media/key_codes.h"
 
 namespace platform {
@@ -19,11 +19,8 @@ int KeyCodeByName(const std::string& name) {
                {"F11", DIK_F11},     {"Alt", DIK_LMENU}, {"Enter", DIK_RETURN}};
   for (const auto& k : kKeys)
     if (name == k.name) return k.code;
-  if (name.empty() || name.size() > 3) return -1;
-  for (char c : name)
-    if (c < '0' || c > '9') return -1;
-  const int code = std::atoi(name.c_str());
-  return code <= 255 ? code : -1;
+  int64_t code = -1;
+  return ReadDecimal(name, 0, 255, &code) == DecimalFault::kNone ? int(code) : -1;
 }
 
 int ButtonByName(const std::string& name) {
@@ -34,10 +31,8 @@ int ButtonByName(const std::string& name) {
 
 // A frame coordinate: a whole number, negative or past the frame's edge for a pointer off the picture.
 bool ParseCoordinate(const std::string& word, int* out) {
-  if (word.empty() || word.size() > 6) return false;
-  char* end = nullptr;
-  const long v = std::strtol(word.c_str(), &end, 10);
-  if (!end || *end != '\0' || word[0] == '+') return false;
+  int64_t v = 0;
+  if (ReadDecimal(word, -99999, 99999, &v) != DecimalFault::kNone) return false;
   *out = int(v);
   return true;
 }
@@ -57,9 +52,8 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptedInput>* events,
     if (!(words >> ms)) continue;
     words >> what >> key >> second >> extra;
     ScriptedInput e;
-    char* end = nullptr;
-    const unsigned long t = std::strtoul(ms.c_str(), &end, 10);
-    bool ok = end && *end == '\0' && !ms.empty() && ms[0] != '-' && extra.empty();
+    int64_t t = 0;
+    bool ok = ReadDecimal(ms, 0, UINT32_MAX, &t) == DecimalFault::kNone && extra.empty();
     e.ms = uint32_t(t);
     // Only `move` takes two words after its kind.
     if (what != "move" && !second.empty()) ok = false;

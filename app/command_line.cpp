@@ -1,6 +1,8 @@
 // Option matching by unambiguous prefix, the language asked for, and the texts of --help and --version.
 #include "app/command_line.h"
 
+#include "kolorundell_version.h"
+
 namespace command_line {
 namespace {
 

@@ -11,13 +11,8 @@ namespace best_level {
 std::optional<int32_t> Parse(std::string_view bytes) {
   if (bytes.ends_with("\r\n")) bytes.remove_suffix(2);
   else if (bytes.ends_with('\n')) bytes.remove_suffix(1);
-  if (bytes.empty() || bytes.size() > 10) return std::nullopt;
   int64_t value = 0;
-  for (const char c : bytes) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value < 1 || value > INT32_MAX) return std::nullopt;
+  if (ReadDecimal(bytes, 1, INT32_MAX, &value) != DecimalFault::kNone) return std::nullopt;
   return int32_t(value);
 }
 

@@ -25,21 +25,15 @@ bool InReach(size_t line, int64_t value) {
   return true;  // hub points: the game draws whatever they say
 }
 
-// One line's text, without its line end: an optional '-' and at least one digit.
+// One line's text, without its line end: an optional '-' and at least one digit, in 32 bits.
 Fault ReadNumber(std::string_view text, int64_t* value) {
   if (text.size() > kMaxLineChars) return Fault::kLineTooLong;
-  const bool negative = !text.empty() && text.front() == '-';
-  if (negative) text.remove_prefix(1);
-  if (text.empty()) return Fault::kNotANumber;
-  int64_t v = 0;  // at most 11 digits: no overflow of 64 bits
-  for (char c : text) {
-    if (c < '0' || c > '9') return Fault::kNotANumber;
-    v = v * 10 + (c - '0');
+  switch (ReadDecimal(text, INT32_MIN, INT32_MAX, value)) {
+    case DecimalFault::kNone: return Fault::kNone;
+    case DecimalFault::kNotANumber: return Fault::kNotANumber;
+    case DecimalFault::kOutOfRange: return Fault::kOverflow;
   }
-  if (negative) v = -v;
-  if (v < INT32_MIN || v > INT32_MAX) return Fault::kOverflow;
-  *value = v;
-  return Fault::kNone;
+  return Fault::kNotANumber;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Every text the game shows, in Windows-1252: the German texts of the game as it always was, and English.
 #pragma once
 
+#include "kolorundell_version.h"
+
 namespace texts {
 
 enum class Language { kGerman, kEnglish };
@@ -14,7 +16,7 @@ inline constexpr const char* kRightsLine = "Alle Rechte vorbehalten.";
 inline constexpr const char* kErrorCaption = "Error";
 inline constexpr const char* kDeviceError = "DirectX 7 Fehler!";
 inline constexpr const char* kScreenError = "Es konnte kein Bildschirm aufgebaut werden";
-inline constexpr const char* kFarewellCaptionStart = "Kolorundell V1.5    ";
+inline constexpr const char* kFarewellCaptionStart = "Kolorundell V" KOLORUNDELL_VERSION_SHOWN "    ";
 inline constexpr const char* kFarewellTextStart = "Und nicht vergessen meine Homepage zu besuchen unter ";
 inline constexpr const char* kWindowTitle = "Standard";
 
@@ -77,7 +79,7 @@ inline constexpr Texts kEnglish = {
     .rightsLine = "Free software under the MIT licence.",
     .deviceError = "The screen or the keyboard could not be started.",
     .screenError = "The game screen could not be opened.",
-    .farewellCaptionStart = "Kolorundell V1.5    ",
+    .farewellCaptionStart = "Kolorundell V" KOLORUNDELL_VERSION_SHOWN "    ",
     .farewellTextStart = "Thanks for playing! More free games at ",
     .levelLine = "You are on level ",
     .freeSoftware = "More free games on my homepage.",

@@ -72,6 +72,11 @@ int32_t ScreenSetRefreshRate(int32_t rate);
 void* ScreenWindow();
 [[nodiscard]] int32_t ScreenBufferBegin();
 void ScreenBufferEnd();
+// Switches the open screen between full screen and the desktop window, the frame and the game going on;
+// 1 if it shows in the mode asked for afterwards, 0 if it could not switch (or is not open).
+int32_t ScreenSetWindowed(bool windowed);
+// Whether the open screen is the desktop window rather than full screen.
+bool ScreenIsWindowed();
 
 // Chooses where SpriteDrawKeyed and ScreenClear draw: -1 the back buffer, else sprite slot n.
 Surface* TargetSelect(int32_t n);
@@ -118,6 +123,22 @@ void DrawLineColor(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t colour
 int32_t KeyboardPoll();
 int32_t KeyDown(int32_t code);
 
+// ---- Mouse ----
+// The buttons, as MouseDown and MouseClicked name them.
+constexpr int32_t MOUSE_LEFT = 1;
+constexpr int32_t MOUSE_RIGHT = 2;
+// Takes a snapshot of the buttons and of the pointer's place on the frame, as KeyboardPoll does of the
+// keys. 0 while the window is in the background: the snapshot stays as it was, and nothing is clicked.
+int32_t MousePoll();
+// Whether `button` was down at the last poll.
+int32_t MouseDown(int32_t button);
+// Whether `button` went down since the poll before: down at the last poll and up at the one before it.
+// A press that begins and ends between two polls is not seen.
+int32_t MouseClicked(int32_t button);
+// The frame pixel under the pointer at the last poll; false (and nothing written) when the pointer
+// was not over the picture: outside the window, or on the bars around the picture.
+bool MousePosition(int32_t* x, int32_t* y);
+
 // ---- Sound ----
 [[nodiscard]] int32_t SoundInit();
 // A failed load leaves the slot as it was. Names are found as SpriteLoad finds them.
@@ -135,6 +156,12 @@ void RandomSeed(uint32_t seed);
 int32_t RandomInt(int32_t max);
 std::string IntToText(int32_t value);
 int32_t TextToInt(std::string_view text);
+// The strict reading of a decimal number that our own files, scripts and command lines share (the game's
+// TextToInt keeps its own rule): one or more digits, leading zeros allowed, after a '-' only where `min`
+// is below 0; no '+', no spaces, nothing else. A number outside [min, max], however many digits it has,
+// is out of range. `value` is set only when the text is a number in range.
+enum class DecimalFault { kNone, kNotANumber, kOutOfRange };
+DecimalFault ReadDecimal(std::string_view text, int64_t min, int64_t max, int64_t* value);
 [[nodiscard]] intptr_t FileCreate(int32_t f, const char* name);
 [[nodiscard]] intptr_t FileOpenRead(int32_t f, const char* name);
 void FileWriteLine(std::string_view text);

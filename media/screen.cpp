@@ -210,6 +210,10 @@ void SetComposeWhole(bool whole) {
   state.frameUndescribed = true;
 }
 
+Surface* Target() { return State().target; }
+
+int32_t Depth() { return State().screenDepth; }
+
 }  // namespace screen
 
 using screen::State;
@@ -315,6 +319,17 @@ void ScreenRelease() {
   if (state.videoReady) platform::Get().VideoRelease();
   state.videoReady = false;
 }
+
+int32_t ScreenSetWindowed(bool windowed) {
+  screen::ScreenState& state = State();
+  if (!state.open) return 0;
+  platform::Platform& p = platform::Get();
+  if (p.ScreenWindowed() == windowed) return 1;
+  // The back buffer is the runtime's own and stays; the platform shows it anew in the other mode.
+  return p.ScreenSwitch(windowed) && p.ScreenWindowed() == windowed ? 1 : 0;
+}
+
+bool ScreenIsWindowed() { return State().open && platform::Get().ScreenWindowed(); }
 
 bool MediaWindowCreate() {
   // The platform owns the real window (made by its VideoInit); here it is only remembered as made.

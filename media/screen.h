@@ -49,6 +49,10 @@ struct ScreenState {
 
 // The surface that stops existing is no longer a target: the back buffer becomes the target again.
 void ForgetTarget(const Surface* surface);
+// Where sprites are blitted and grabbed from (TargetSelect's choice); none while no screen is open.
+Surface* Target();
+// The depth of the screen opened last, which sprite surfaces share; 0 before any was opened.
+int32_t Depth();
 
 // A stamp no content has had before (Surface::stamp).
 uint64_t NewStamp();

@@ -69,6 +69,27 @@ int32_t TextToInt(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
+DecimalFault ReadDecimal(std::string_view text, int64_t min, int64_t max, int64_t* value) {
+  const bool negative = min < 0 && !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty()) return DecimalFault::kNotANumber;
+  // The magnitude the sign allows; once past it, the digits still decide whether this is a number at all.
+  const uint64_t limit = negative ? uint64_t(-(min + 1)) + 1 : max < 0 ? 0 : uint64_t(max);
+  uint64_t magnitude = 0;
+  bool tooLarge = false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return DecimalFault::kNotANumber;
+    const uint64_t digit = uint64_t(c - '0');
+    if (!tooLarge && (digit > limit || magnitude > (limit - digit) / 10)) tooLarge = true;
+    if (!tooLarge) magnitude = magnitude * 10 + digit;
+  }
+  if (tooLarge) return DecimalFault::kOutOfRange;
+  const int64_t v = negative ? (magnitude == 0 ? 0 : -int64_t(magnitude - 1) - 1) : int64_t(magnitude);
+  if (v < min || v > max) return DecimalFault::kOutOfRange;
+  *value = v;
+  return DecimalFault::kNone;
+}
+
 void DelayMs(int32_t ms) {
   // The slices add up to the delay exactly; without a close request nothing else differs.
   for (int32_t left = ms; left > 0; left -= kCloseCheckMs) {

@@ -48,7 +48,7 @@ LoadError PrepareEntry(SpriteEntry& e, int32_t w, int32_t h, int32_t depth, int3
   // Sprite surfaces share the screen's RGB565 format, so they exist only once a 16-bit screen was
   // opened. Sources of 16, 24 and 32 bits convert to it (0 reads as 24); 1-, 4- and 8-bit images and
   // depths without a conversion do not.
-  if (runtime::Get().screen.screenDepth != 16) return LoadError::kNoScreen;
+  if (screen::Depth() != 16) return LoadError::kNoScreen;
   return depth == 0 || depth == 16 || depth == 24 || depth == 32 ? LoadError::kNone : LoadError::kUnsupportedFormat;
 }
 
@@ -150,11 +150,10 @@ void SpriteSetColorKey(int32_t n, int32_t r, int32_t g, int32_t b) {
 }
 
 void SpriteDrawKeyed(int32_t n, int32_t x, int32_t y) {
-  const screen::ScreenState& st = runtime::Get().screen;
-  if (!st.windowActive) return;
+  if (!ScreenIsActive()) return;
   const SpriteEntry* e = Entry(n);
   if (!e || !e->surface || e->surface->isBlock) return;
-  Surface* t = st.target;
+  Surface* t = screen::Target();
   if (!t || !t->HasPixels() || t->contextOut) return;
   screen::DrawBlit(*e->surface, *t, x, y);
 }
@@ -209,7 +208,7 @@ Surface* SpriteGrab(int32_t n, int32_t x, int32_t y, int32_t w, int32_t h) {
   SpriteEntry* e = sprites::FreshSlot(n);
   if (!e || sprites::PrepareEntry(*e, w, h, 0, SPRITE_MODE_DEFAULT) != LoadError::kNone) return nullptr;
   Surface* s = sprites::Allocate(*e, false);
-  const Surface* t = runtime::Get().screen.target;
+  const Surface* t = screen::Target();
   if (!s || !t || !t->HasPixels()) return s;
   if (t == &runtime::Get().screen.backBuffer) screen::ComposeNow();
   // Only the part of the rectangle that lies on the target exists to be copied; the rest stays black.
@@ -239,7 +238,7 @@ Surface* SpriteCopy(int32_t a, int32_t b) {
 Surface* SpriteCreate(int32_t n, int32_t w, int32_t h, int32_t mode) {
   SpriteEntry* e = sprites::FreshSlot(n);
   if (!e) return nullptr;
-  const int32_t depth = runtime::Get().screen.screenDepth;
+  const int32_t depth = screen::Depth();
   if (sprites::PrepareEntry(*e, w, h, depth, mode) != LoadError::kNone) return nullptr;
   return sprites::Allocate(*e, false);
 }

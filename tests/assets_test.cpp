@@ -65,6 +65,19 @@ class AssetsTest : public ::testing::Test {
 std::string AssetsTest::dir_;
 bool AssetsTest::generated_ = false;
 
+// A test per row of a table of generated files, each row named by its file (Case has `name`).
+template <class Case>
+class GeneratedFileTest : public AssetsTest, public ::testing::WithParamInterface<Case> {
+ protected:
+  const Case& Row() const { return this->GetParam(); }
+  Bytes RowFile() const { return File(Row().name); }
+};
+template <class Case>
+  requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
 TEST_F(AssetsTest, EveryRunWritesTheSameBytes) {
   const std::string other = test_support::TempDir();
   ASSERT_EQ(RunGenerator(other), 0);
@@ -138,14 +151,12 @@ const PictureCase kPictures[] = {
     {"vorlage1.bmp", 35, 80, 35, 125, {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}}},
 };
 
-void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
-
-class PictureTest : public AssetsTest, public ::testing::WithParamInterface<PictureCase> {};
+using PictureTest = GeneratedFileTest<PictureCase>;
 
 TEST_P(PictureTest, IsAKeyedPictureOfTheRightSize) {
-  const PictureCase& c = GetParam();
+  const PictureCase& c = Row();
   Picture p;
-  ASSERT_NO_FATAL_FAILURE(ParseBmp(File(c.name), &p));
+  ASSERT_NO_FATAL_FAILURE(ParseBmp(RowFile(), &p));
   EXPECT_GE(p.width, c.minWidth);
   EXPECT_LE(p.width, c.maxWidth);
   EXPECT_GE(p.height, c.minHeight);
@@ -308,14 +319,12 @@ const SoundCase kSounds[] = {
     {"farbe.wav", 800, 1300, 1000, 600},
 };
 
-void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.name; }
-
-class SoundTest : public AssetsTest, public ::testing::WithParamInterface<SoundCase> {};
+using SoundTest = GeneratedFileTest<SoundCase>;
 
 TEST_P(SoundTest, IsA16BitMonoPcmFileThatStartsAndEndsInSilence) {
-  const SoundCase& c = GetParam();
+  const SoundCase& c = Row();
   Sound s;
-  ASSERT_NO_FATAL_FAILURE(ParseWav(File(c.name), &s));
+  ASSERT_NO_FATAL_FAILURE(ParseWav(RowFile(), &s));
   const auto& v = s.samples;
   const double ms = 1000.0 * double(v.size()) / s.rate;
   EXPECT_GE(ms, c.minMs);

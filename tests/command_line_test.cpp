@@ -68,7 +68,9 @@ TEST(CommandLineTest, EachArgumentListAsksForOneThing) {
     EXPECT_EQ(o.action, c.action);
     EXPECT_EQ(o.windowed, c.windowed);
     EXPECT_EQ(o.error, c.error);
-    if (c.action != Action::kUsageError) EXPECT_EQ(o.language, c.language);
+    if (c.action != Action::kUsageError) {
+      EXPECT_EQ(o.language, c.language);
+    }
   }
 }
 

@@ -384,6 +384,22 @@ TEST(HeadlessDriverTest, KeyScriptsTakeScanCodesByNumberFrom0To255) {
   }
 }
 
+// A time that does not fit the virtual clock is refused, not wrapped to an early one; so is a sign.
+TEST(HeadlessDriverTest, KeyScriptTimesAreWholeMillisecondsOfTheClock) {
+  const struct {
+    const char* script;
+    bool read;
+  } kCases[] = {{"4294967295 down Space\n", true},  {"0004294967295 down Space\n", true},
+                {"4294967296 down Space\n", false}, {"18446744073709551616 down Space\n", false},
+                {"+100 down Space\n", false},        {"100x down Space\n", false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.script);
+    HeadlessPlatform p;
+    std::string error;
+    EXPECT_EQ(p.ParseKeyScript(c.script, &error), c.read) << error;
+  }
+}
+
 TEST(HeadlessLogTest, LinesReadBackAsTheEventsTheyRecord) {
   const HeadlessEvent kEvents[] = {
       {16, EventKind::kFlip, "1"},

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kolorundell_version.h"
 #include "tests/support/installed_game.h"
 #include "tests/support/test_runtime.h"
 

@@ -90,6 +90,67 @@ TEST(TextToIntTest, GivesBackEveryValueIntToTextWrites) {
     EXPECT_EQ(TextToInt(IntToText(v)), v);
 }
 
+// The one strict reader of our own files, scripts and options: the sign, leading zeros, and range
+// however long the number, with the syntax checked before the range.
+TEST(ReadDecimalTest, OneRuleForSignsLeadingZerosAndRange) {
+  constexpr int64_t kI32Min = INT32_MIN, kI32Max = INT32_MAX, kU32Max = UINT32_MAX;
+  constexpr auto kNone = DecimalFault::kNone, kNaN = DecimalFault::kNotANumber, kRange = DecimalFault::kOutOfRange;
+  const struct {
+    const char* text;
+    int64_t min, max;
+    DecimalFault fault;
+    int64_t value;  // with kNone
+  } kCases[] = {
+      {"0", 0, 9, kNone, 0},
+      {"9", 0, 9, kNone, 9},
+      {"007", 0, 9, kNone, 7},
+      {"00000000000000000000000425", 0, 999, kNone, 425},
+      {"4294967295", 0, kU32Max, kNone, kU32Max},
+      {"04294967295", 0, kU32Max, kNone, kU32Max},
+      {"4294967296", 0, kU32Max, kRange, 0},
+      {"18446744073709551616", 0, kU32Max, kRange, 0},  // 2^64: wraps to 0 in 64 bits
+      {"99999999999999999999999999", 0, kU32Max, kRange, 0},
+      {"11111111111111111111", INT64_MIN, 0, kRange, 0},  // past INT64_MAX: would read as negative
+      {"10", 0, 9, kRange, 0},
+      {"5", 0, 4, kRange, 0},
+      {"0", 1, 4, kRange, 0},
+      {"255", 0, 255, kNone, 255},
+      {"256", 0, 255, kRange, 0},
+      {"-2147483648", kI32Min, kI32Max, kNone, kI32Min},
+      {"2147483647", kI32Min, kI32Max, kNone, kI32Max},
+      {"-2147483649", kI32Min, kI32Max, kRange, 0},
+      {"2147483648", kI32Min, kI32Max, kRange, 0},
+      {"-0007", kI32Min, kI32Max, kNone, -7},
+      {"-0", kI32Min, kI32Max, kNone, 0},
+      {"9223372036854775807", INT64_MIN, INT64_MAX, kNone, INT64_MAX},
+      {"-9223372036854775808", INT64_MIN, INT64_MAX, kNone, INT64_MIN},
+      {"9223372036854775808", INT64_MIN, INT64_MAX, kRange, 0},
+      {"-9223372036854775809", INT64_MIN, INT64_MAX, kRange, 0},
+      // A sign only where the range has negative numbers.
+      {"-0", 0, kU32Max, kNaN, 0},
+      {"-5", 0, kU32Max, kNaN, 0},
+      {"+5", kI32Min, kI32Max, kNaN, 0},
+      {"", kI32Min, kI32Max, kNaN, 0},
+      {"-", kI32Min, kI32Max, kNaN, 0},
+      {"--5", kI32Min, kI32Max, kNaN, 0},
+      {"5-", kI32Min, kI32Max, kNaN, 0},
+      {" 5", 0, 9, kNaN, 0},
+      {"5 ", 0, 9, kNaN, 0},
+      {"1a", 0, 99, kNaN, 0},
+      {"0x10", 0, 99, kNaN, 0},
+      {"5\r", 0, 9, kNaN, 0},
+      {"99999999999999999999999x", 0, 9, kNaN, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << '"' << c.text << "\" in [" << c.min << ", " << c.max << "]");
+    int64_t value = 42;
+    EXPECT_EQ(ReadDecimal(c.text, c.min, c.max, &value), c.fault);
+    EXPECT_EQ(value, c.fault == kNone ? c.value : 42) << "the value is set only for a number in range";
+  }
+  int64_t value = 0;
+  EXPECT_EQ(ReadDecimal(std::string_view("12\0", 3), 0, 99, &value), kNaN) << "a NUL byte is not a digit";
+}
+
 // Counts the close checks and the sleeps a delay is made of.
 class SleepRecordingPlatform : public platform::HeadlessPlatform {
  public:

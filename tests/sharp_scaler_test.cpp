@@ -1,9 +1,11 @@
-// The sharp scaler: the picture's place on the screen, whole-number scales as exact blocks, and even
-// pixels with one blended seam pixel at the scales of 1280 x 1024 and 1920 x 1080.
+// The sharp scaler: the picture's place on the screen, whole-number scales as exact blocks, even
+// pixels with one blended seam pixel at the scales of 1280 x 1024 and 1920 x 1080, and area averages
+// on screens smaller than the frame.
 #include "media/platform/sdl/sharp_scaler.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -174,6 +176,110 @@ TEST(SharpScaler, ScreenAreaOfAFramePixelTakesInItsSeams) {
     scaler.Configure(kW, kH, c.w, c.h);
     EXPECT_EQ(scaler.ScreenAreaOf(c.frame), c.screen) << c.w << "x" << c.h;
   }
+}
+
+// Below a scale of 1: a plain box filter in floating point. The screen pixel (x, y) of the picture
+// covers the frame's square [x / scale, (x + 1) / scale) x [y / scale, (y + 1) / scale); its colour is
+// the mean of the frame's widened colours over that square, each pixel by the area it has in it.
+uint32_t BoxFilterReference(const std::vector<uint16_t>& frame, double scale, int x, int y) {
+  const double x0 = x / scale, x1 = (x + 1) / scale, y0 = y / scale, y1 = (y + 1) / scale;
+  double sum[3] = {0, 0, 0}, area = 0;
+  for (int fy = int(y0); fy < kH && fy < y1; ++fy)
+    for (int fx = int(x0); fx < kW && fx < x1; ++fx) {
+      const double a = (std::min(x1, fx + 1.0) - std::max(x0, double(fx))) *
+                       (std::min(y1, fy + 1.0) - std::max(y0, double(fy)));
+      if (a <= 0) continue;
+      const uint32_t c = Rgb565ToXrgb(frame[size_t(fy) * kW + size_t(fx)]);
+      sum[0] += a * (c >> 16 & 0xFF);
+      sum[1] += a * (c >> 8 & 0xFF);
+      sum[2] += a * (c & 0xFF);
+      area += a;
+    }
+  uint32_t out = 0;
+  for (double v : sum) out = out << 8 | uint32_t(std::lround(v / area));
+  return out;
+}
+
+int ChannelDistance(uint32_t a, uint32_t b) {
+  int most = 0;
+  for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
+  return most;
+}
+
+struct SmallScreen {
+  int w, h;
+  Area picture;
+};
+const SmallScreen kSmallScreens[] = {
+    {400, 300, {0, 0, 400, 300}},   {640, 480, {0, 0, 640, 480}},   {500, 300, {50, 0, 400, 300}},
+    {533, 420, {0, 10, 533, 399}},  {799, 599, {0, 0, 798, 599}},   {123, 97, {0, 2, 123, 92}},
+};
+
+// Random pixels, one-pixel lines in both directions and a small text-like pattern: every kind of detail
+// a box filter must average rather than drop or pick.
+std::vector<uint16_t> DetailedFrame() {
+  std::mt19937 random(11);
+  std::vector<uint16_t> frame(size_t(kW) * kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      uint16_t& p = frame[size_t(y) * kW + size_t(x)];
+      if (y < 200) p = uint16_t(random());
+      else if (y < 400) p = (x % 7 == 0 || y % 5 == 0) ? 0xFFE0 : 0x0000;
+      else p = ((x / 3 + y / 2) % 4 == 0) ? 0xFFFF : 0x001F;
+    }
+  return frame;
+}
+
+TEST(SharpScaler, BelowAScaleOfOneEachScreenPixelIsTheAverageOfTheFramePixelsItCovers) {
+  const std::vector<uint16_t> frame = DetailedFrame();
+  for (const SmallScreen& c : kSmallScreens) {
+    SharpScaler scaler;
+    scaler.Configure(kW, kH, c.w, c.h);
+    ASSERT_EQ(scaler.Picture(), c.picture) << c.w << "x" << c.h;
+    const Screen s = Scale(frame, c.w, c.h);
+    const double scale = std::min(double(c.w) / kW, double(c.h) / kH);
+    int off = 0, exact = 0, barsTouched = 0;
+    std::string first;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const int px = x - c.picture.x, py = y - c.picture.y;
+        if (px < 0 || py < 0 || px >= c.picture.w || py >= c.picture.h) {
+          barsTouched += s.At(x, y) != 0xDEADBEEF;
+          continue;
+        }
+        const uint32_t want = BoxFilterReference(frame, scale, px, py), got = s.At(x, y);
+        // The reference rounds a mean computed in floating point; a mean that lies on a half can round
+        // either way there.
+        if (ChannelDistance(got, want) > 1 && off++ == 0)
+          first = std::to_string(x) + "," + std::to_string(y) + ": " + Hex(got) + " not " + Hex(want);
+        exact += got == want;
+      }
+    EXPECT_EQ(off, 0) << c.w << "x" << c.h << ", first at " << first;
+    EXPECT_GT(exact, c.picture.w * c.picture.h * 99 / 100) << c.w << "x" << c.h;
+    EXPECT_EQ(barsTouched, 0) << c.w << "x" << c.h;
+  }
+}
+
+// A change of a few frame pixels reaches only the screen pixels ScreenAreaOf names, however the
+// footprints of the screen pixels overlap; a redraw of that area alone gives the whole picture.
+TEST(SharpScaler, BelowAScaleOfOneTheScreenAreaOfAChangeHoldsAllItReaches) {
+  const std::vector<uint16_t> frame = DetailedFrame();
+  const Area changes[] = {{0, 0, 1, 1}, {1, 1, 1, 1}, {399, 299, 3, 2}, {797, 598, 3, 2}, {100, 250, 240, 24}};
+  for (const SmallScreen& c : kSmallScreens)
+    for (const Area& change : changes) {
+      std::vector<uint16_t> changed = frame;
+      for (int y = change.y; y < change.y + change.h; ++y)
+        for (int x = change.x; x < change.x + change.w; ++x) changed[size_t(y) * kW + size_t(x)] ^= 0xFFFF;
+      SharpScaler scaler;
+      scaler.Configure(kW, kH, c.w, c.h);
+      Screen partly = Scale(frame, c.w, c.h);
+      const Area reach = scaler.ScreenAreaOf(change);
+      scaler.Draw(changed.data(), reach, partly.px.data(), size_t(c.w) * sizeof(uint32_t));
+      const Screen whole = Scale(changed, c.w, c.h);
+      int wrong = 0;
+      for (size_t i = 0; i < whole.px.size(); ++i) wrong += whole.px[i] != partly.px[i];
+      EXPECT_EQ(wrong, 0) << c.w << "x" << c.h << " change at " << change.x << "," << change.y;
+    }
 }
 
 }  // namespace

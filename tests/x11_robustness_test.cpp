@@ -6,56 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
 #include "tests/support/child_and_files.h"
-#include "tests/support/game_fixture.h"
+#include "tests/support/headless_picture.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/test_runtime.h"
 #include "tests/support/x11_session.h"
 
 namespace fs = std::filesystem;
-using platform::HeadlessPlatform;
 using test_support::Image;
 
 namespace {
 
-constexpr int kSpace = 57;
-
-// The picture the headless platform shows after the first level's scramble, and after one Space on it
-// (the centre is selected): the real game shows the same at the same point, but for the colours of the
-// selection marker and the level line, which are drawn anew at random in every frame.
-std::vector<uint16_t> HeadlessPicture(bool afterSpace, uint32_t seed) {
-  Game game;
-  HeadlessPlatform& p = test_support::StartFresh(game, seed);
-  for (int pass = 0; pass < 3; ++pass) EXPECT_TRUE(game.Pass());
-  if (afterSpace) {
-    p.AddInputEvent({p.Now(), HeadlessPlatform::InputEvent::kDown, kSpace});
-    EXPECT_TRUE(game.Pass());
-    p.AddInputEvent({p.Now(), HeadlessPlatform::InputEvent::kUp, kSpace});
-    for (int pass = 0; pass < 2; ++pass) EXPECT_TRUE(game.Pass());
-  }
-  return p.VisibleFrame();
-}
-
-// Pixels of an 800 x 600 screenshot that are not the RGB565 colour of the headless picture, as the
-// display widens it; the random colours, which differ between runs of other seeds, are left out.
-int PixelsUnlike(const Image& shot, bool afterSpace) {
-  const std::vector<uint16_t> frame = HeadlessPicture(afterSpace, 1);
-  const std::vector<uint16_t> others[] = {HeadlessPicture(afterSpace, 2), HeadlessPicture(afterSpace, 3)};
-  if (shot.width != 800 || shot.height != 600 || frame.size() != 800u * 600u) return -1;
-  int unlike = 0, steady = 0;
-  for (size_t i = 0; i < frame.size(); ++i) {
-    if (frame[i] != others[0][i] || frame[i] != others[1][i]) continue;
-    ++steady;
-    const uint16_t c = frame[i];
-    const test_support::Rgb s = shot.At(int(i % 800), int(i / 800));
-    const int r = (c >> 11) * 255 / 31, g = ((c >> 5) & 63) * 255 / 63, b = (c & 31) * 255 / 31;
-    unlike += std::abs(s.r - r) > 8 || std::abs(s.g - g) > 8 || std::abs(s.b - b) > 8;
-  }
-  // Only the marker's lines and the level line change colour: a few hundred pixels.
-  EXPECT_GT(steady, 800 * 600 - 2000);
-  return unlike;
-}
+using test_support::PixelsUnlike;
 
 class X11RobustnessTest : public ::testing::Test {
  protected:

@@ -1,7 +1,8 @@
 // Frame costs: composing a playing frame with the game's own code, and the real game at rest, turning
 // and in the background under a private Xvfb at three screen sizes: the runtime that composes and hands
 // on only what its record of operations says changed, against the earlier path (every frame composed
-// whole, the changes found on its pixels), side by side in one run.
+// whole, the changes found on its pixels), side by side in one run; and the game as a Wayland client
+// of weston.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -196,18 +198,89 @@ class PictureWatch {
     if (x_) XCloseDisplay(x_);
   }
   bool Open() const { return x_ != nullptr; }
+  // The row's first pixel is the picture's black left edge (not a desktop behind it) and some other
+  // pixel is lit.
   bool SeesPicture(int y) {
     const int width = DisplayWidth(x_, DefaultScreen(x_));
     XImage* image = XGetImage(x_, DefaultRootWindow(x_), 0, y, unsigned(width), 1, AllPlanes, ZPixmap);
     if (!image) return false;
     bool lit = false;
-    for (int x = 0; x < width && !lit; ++x) lit = (XGetPixel(image, x, 0) & 0xFFFFFF) != 0;
+    for (int x = 1; x < width && !lit; ++x) lit = (XGetPixel(image, x, 0) & 0xFFFFFF) != 0;
+    lit = lit && (XGetPixel(image, 0, 0) & 0xFFFFFF) == 0;
+    XDestroyImage(image);
+    return lit;
+  }
+  // Whether the first pixel of row y is lit: a desktop is drawn there.
+  bool LeftEdgeLit(int y) {
+    XImage* image = XGetImage(x_, DefaultRootWindow(x_), 0, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return false;
+    const bool lit = (XGetPixel(image, 0, 0) & 0xFFFFFF) != 0;
     XDestroyImage(image);
     return lit;
   }
 
  private:
   Display* x_;
+};
+
+// ---- weston inside the Xvfb, for the game as a Wayland client ----
+
+class Weston {
+ public:
+  ~Weston() { Stop(); }
+  // weston's X11 back end with one output of the screen's size; true once its shell has drawn and its
+  // window has the keyboard focus.
+  bool Start(const Xvfb& x, int width, int height) {
+    char dir[] = "/tmp/kolorundell-benchmark-wayland-XXXXXX";
+    if (!mkdtemp(dir)) return false;
+    runtimeDir_ = dir;
+    socket_ = "kolorundell-benchmark-" + std::to_string(getpid());
+    const std::string args[] = {"--socket=" + socket_, "--width=" + std::to_string(width),
+                                "--height=" + std::to_string(height)};
+    pid_ = fork();
+    if (pid_ == 0) {
+      setenv("DISPLAY", x.Display().c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 1);
+      dup2(null, 2);
+      execlp("weston", "weston", "--backend=x11-backend.so", "--no-config", "--idle-time=0", args[0].c_str(),
+             args[1].c_str(), args[2].c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    PictureWatch watch(x.Display());
+    const auto giveUp = Clock::now() + std::chrono::seconds(20);
+    struct stat st;
+    while (Clock::now() < giveUp) {
+      // The shell's background fills the output: the first pixel of a row is lit.
+      if (stat((runtimeDir_ + "/" + socket_).c_str(), &st) == 0 && watch.Open() && watch.LeftEdgeLit(300)) {
+        const std::string cmd = "DISPLAY=" + x.Display() +
+                                " xdotool windowfocus --sync $(DISPLAY=" + x.Display() +
+                                " xwininfo -root -children | awk '/Weston Compositor/ {print $1; exit}')";
+        SleepMs(500);
+        return std::system(cmd.c_str()) == 0;
+      }
+      SleepMs(50);
+    }
+    return false;
+  }
+  void Stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+    std::error_code ec;
+    if (!runtimeDir_.empty()) std::filesystem::remove_all(runtimeDir_, ec);
+    runtimeDir_.clear();
+  }
+  pid_t Pid() const { return pid_; }
+  const std::string& Socket() const { return socket_; }
+  const std::string& RuntimeDir() const { return runtimeDir_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string runtimeDir_, socket_;
 };
 
 // ---- The game as a child process, counting what it presents ----
@@ -303,7 +376,8 @@ struct Figures {
   uint64_t backgroundFrames = 0;
   long long peakRssKb = 0;
   int threads = 0;
-  double firstPictureMs = 0;
+  double firstPictureMs = 0;  // on the screen, as the X server shows it
+  double firstPresentMs = 0;  // by the game's own clock
   bool glLoaded = false;
   std::vector<Shared::Step> steps;
   int64_t execNs = 0;
@@ -315,7 +389,8 @@ std::string gameProgram;
 
 class GameRun {
  public:
-  GameRun(const Xvfb& x, const std::string& mode) : x_(x) {
+  // Under `wayland`, a client of that compositor with no X11 display.
+  GameRun(const Xvfb& x, const std::string& mode, const Weston* wayland = nullptr) : x_(x) {
     path_ = "/tmp/kolorundell-benchmark-" + std::to_string(getpid()) + "-" + mode;
     const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
     if (fd < 0 || ftruncate(fd, sizeof(Shared)) != 0) return;
@@ -328,6 +403,11 @@ class GameRun {
     pid_ = fork();
     if (pid_ == 0) {
       setenv("DISPLAY", x.Display().c_str(), 1);
+      if (wayland) {
+        unsetenv("DISPLAY");
+        setenv("WAYLAND_DISPLAY", wayland->Socket().c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", wayland->RuntimeDir().c_str(), 1);
+      }
       unsetenv("SDL_VIDEODRIVER");
       // A machine without a sound card still gets a device, so the game starts.
       if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -376,17 +456,22 @@ struct Window {
   long long switches = 0;
 };
 
+// The display's CPU: the X server's, and the compositor's where there is one.
+double ServerCpuSeconds(const Xvfb& x, const Weston* wayland) {
+  return CpuSecondsOf(x.Pid()) + (wayland ? CpuSecondsOf(wayland->Pid()) : 0);
+}
+
 template <typename During>
-Window Measure(const GameRun& run, const Xvfb& x, double seconds, During&& during) {
+Window Measure(const GameRun& run, const Xvfb& x, const Weston* wayland, double seconds, During&& during) {
   Window w;
-  const double g0 = CpuSecondsOf(run.Pid()), s0 = CpuSecondsOf(x.Pid());
+  const double g0 = CpuSecondsOf(run.Pid()), s0 = ServerCpuSeconds(x, wayland);
   const uint64_t f0 = run.Stats()->presents, p0 = run.Stats()->pixels;
   const long long c0 = ContextSwitches(run.Pid());
   const auto t0 = Clock::now();
   during(t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
   w.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   w.game = (CpuSecondsOf(run.Pid()) - g0) / w.seconds * 100;
-  w.server = (CpuSecondsOf(x.Pid()) - s0) / w.seconds * 100;
+  w.server = (ServerCpuSeconds(x, wayland) - s0) / w.seconds * 100;
   w.frames = run.Stats()->presents - f0;
   w.pixels = run.Stats()->pixels - p0;
   w.switches = ContextSwitches(run.Pid()) - c0;
@@ -413,23 +498,24 @@ double FirstPictureMs(const Xvfb& x, const GameRun& run) {
 }
 
 Figures RunGame(const Xvfb& x, const std::string& mode, double idleSeconds, double turnSeconds,
-                double backgroundSeconds) {
+                double backgroundSeconds, const Weston* wayland = nullptr) {
   Figures f;
   // Start-up varies from run to run: the median of three starts.
   std::vector<double> starts;
   for (int i = 0; i < 2; ++i) {
-    const GameRun quickRun(x, mode);
+    const GameRun quickRun(x, mode, wayland);
     starts.push_back(FirstPictureMs(x, quickRun));
   }
-  GameRun run(x, mode);
+  GameRun run(x, mode, wayland);
   if (!run.Stats() || run.Pid() <= 0) return f;
   starts.push_back(FirstPictureMs(x, run));
   std::sort(starts.begin(), starts.end());
   f.firstPictureMs = starts[1];
   f.execNs = run.ExecNs();
-  SleepMs(3000);  // the first scramble's progress screen, then the playing screen at rest
+  SleepMs(3000);
+  f.firstPresentMs = double(run.Stats()->firstPictureNs - run.ExecNs()) / 1e6;  // the first scramble's progress screen, then the playing screen at rest
   if (!run.Running()) return f;
-  const Window idle = Measure(run, x, idleSeconds, [](Clock::time_point end) { std::this_thread::sleep_until(end); });
+  const Window idle = Measure(run, x, wayland, idleSeconds, [](Clock::time_point end) { std::this_thread::sleep_until(end); });
   f.gameCpu = idle.game;
   f.serverCpu = idle.server;
   f.framesPerSecond = double(idle.frames) / idle.seconds;
@@ -445,7 +531,7 @@ Figures RunGame(const Xvfb& x, const std::string& mode, double idleSeconds, doub
   if (turnSeconds > 0) {
     Key(x, "Right");  // an outer wheel: turning it never solves the level, so the screen stays the same
     SleepMs(500);
-    const Window turning = Measure(run, x, turnSeconds, [&](Clock::time_point end) {
+    const Window turning = Measure(run, x, wayland, turnSeconds, [&](Clock::time_point end) {
       for (auto next = Clock::now(); next < end; next += std::chrono::milliseconds(600)) {
         std::this_thread::sleep_until(next);
         Key(x, "space");
@@ -455,7 +541,7 @@ Figures RunGame(const Xvfb& x, const std::string& mode, double idleSeconds, doub
     f.turningServerCpu = turning.server;
   }
   if (backgroundSeconds > 0) {
-    // Another window takes the focus: the game goes on composing but presents nothing.
+    // Another window takes the focus: the game goes on with its passes but presents nothing.
     Display* d = XOpenDisplay(x.Display().c_str());
     if (d) {
       const ::Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 64, 64, 0, 0, 0);
@@ -466,7 +552,7 @@ Figures RunGame(const Xvfb& x, const std::string& mode, double idleSeconds, doub
       XSync(d, False);
       SleepMs(1000);
       const Window background =
-          Measure(run, x, backgroundSeconds, [](Clock::time_point end) { std::this_thread::sleep_until(end); });
+          Measure(run, x, wayland, backgroundSeconds, [](Clock::time_point end) { std::this_thread::sleep_until(end); });
       f.backgroundCpu = background.game;
       f.backgroundServerCpu = background.server;
       f.backgroundFrames = background.frames;
@@ -565,5 +651,26 @@ int main(int argc, char** argv) {
 
     PrintSteps(changes);
   }
+
+  // The game as a Wayland client: weston's X11 back end inside an Xvfb, the output the screen's size.
+  Xvfb x;
+  Weston weston;
+  if (!x.Start("800x600x24") || !weston.Start(x, 800, 600)) {
+    std::printf("\n(c) weston did not start\n");
+    return 0;
+  }
+  std::printf("\n(c) the game under weston (Wayland, output 800x600 in an Xvfb), %g s at rest:\n", idleSeconds);
+  const Figures wayland = RunGame(x, "record", idleSeconds, 0, 0, &weston);
+  if (!wayland.ok) std::printf("  (the game run ended early)\n");
+  std::printf("  at rest: game %.2f %% + weston and X server %.2f %% of one core, %.1f frames/s, %.0f screen pixels "
+              "per frame, %.1f wake-ups/s\n",
+              wayland.gameCpu, wayland.serverCpu, wayland.framesPerSecond, wayland.pixelsPerFrame,
+              wayland.wakeupsPerSecond);
+  // The compositor's own desktop is on the screen before the game: the first picture is timed by the
+  // game's clock, at the end of its first present of a picture.
+  std::printf("  peak RSS %.1f MB, %d threads, exec to first picture presented %.1f ms, GL library loaded: %s\n",
+              double(wayland.peakRssKb) / 1024, wayland.threads, wayland.firstPresentMs,
+              wayland.glLoaded ? "yes" : "no");
+  PrintSteps(wayland);
   return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "game/game.h"
+#include "media/interface.h"
 #include "media/storage/game_files.h"
 #include "media/platform/headless/headless_platform.h"
 
@@ -27,11 +28,8 @@ namespace {
 }
 
 bool ParseUint(const std::string& s, uint32_t* out) {
-  if (s.empty() || s.size() > 10) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  const unsigned long long v = std::strtoull(s.c_str(), nullptr, 10);
-  if (v > 0xFFFFFFFFull) return false;
+  int64_t v = 0;
+  if (ReadDecimal(s, 0, UINT32_MAX, &v) != DecimalFault::kNone) return false;
   *out = uint32_t(v);
   return true;
 }

@@ -18,15 +18,8 @@
 namespace {
 
 // A whole number as std::to_string writes it (digits, no leading zero) of at most `max`; false otherwise.
-bool ReadNumber(std::string_view digits, uint64_t max, uint64_t* out) {
-  if (digits.empty() || digits.size() > 10 || digits[0] == '0') return false;
-  uint64_t v = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + uint64_t(c - '0');
-  }
-  *out = v;
-  return v <= max;
+bool ReadNumber(std::string_view digits, int64_t max, int64_t* out) {
+  return !digits.starts_with('0') && ReadDecimal(digits, 0, max, out) == DecimalFault::kNone;
 }
 
 // The process that made `entry` when it is a name TempName gives for `base`; 0 for any other name.
@@ -35,7 +28,7 @@ pid_t TempMaker(std::string_view entry, const std::string& base) {
   if (!entry.starts_with(prefix)) return 0;
   entry.remove_prefix(prefix.size());
   const size_t dash = entry.find('-');
-  uint64_t pid = 0, n = 0;
+  int64_t pid = 0, n = 0;
   if (dash == std::string_view::npos || !ReadNumber(entry.substr(0, dash), INT32_MAX, &pid) ||
       !ReadNumber(entry.substr(dash + 1), UINT_MAX, &n))
     return 0;

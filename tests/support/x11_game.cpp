@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -161,6 +163,20 @@ int RealGameTest::Leave() {
   }
   EXPECT_TRUE(confirmed) << "no farewell box";
   return game_.Wait(5000);
+}
+
+std::pair<std::string, std::array<int, 4>> RealGameTest::GameWindow() const {
+  std::istringstream ids(x_.Output("xdotool search --name '^Standard' 2>/dev/null"));
+  std::string id;
+  ids >> id;
+  const std::string info = x_.Output("xwininfo -id " + id + " 2>/dev/null");
+  std::array<int, 4> g{};
+  const char* names[4] = {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"};
+  for (int i = 0; i < 4; ++i) {
+    const size_t at = info.find(names[i]);
+    g[size_t(i)] = at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(names[i]));
+  }
+  return {id, g};
 }
 
 }  // namespace test_support

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/formats/bmp_file.h"
@@ -63,6 +64,8 @@ class RealGameTest : public ::testing::Test {
   int YellowPixels(const Image& shot, int x0, int y0, int w, int h) const;
   // Esc, then Return in the farewell box once it shows; the program's exit code, or -1.
   int Leave();
+  // The game window's X id and place: x, y, width, height.
+  std::pair<std::string, std::array<int, 4>> GameWindow() const;
 
   std::string program_, workDir_, dir_, audioPath_;
   std::vector<std::string> env_;

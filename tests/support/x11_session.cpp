@@ -131,6 +131,13 @@ void XServer::Stop() {
   }
 }
 
+void XServer::Kill() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
 int XServer::Run(const std::string& command) const {
   const std::string cmd = "DISPLAY=" + display_ + " " + command;
   const int status = std::system(cmd.c_str());

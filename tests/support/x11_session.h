@@ -39,6 +39,8 @@ class XServer : OwnsAProcess {
   // Starts Xvfb on a free display with one screen of that size; false if it does not come up.
   bool Start(int width, int height, int depth);
   void Stop();
+  // Ends the server at once (SIGKILL), as a crashed session does.
+  void Kill();
   const std::string& Display() const { return display_; }
 
   // Runs a shell command with DISPLAY set to this server; returns its exit status.

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <iterator>
 
+#include "media/interface.h"
+
 namespace platform {
 
 namespace {
 
-constexpr const char* kKindNames[] = {"flip", "sound", "message", "end", "stop"};
+constexpr const char* kKindNames[] = {"flip", "sound", "message", "end", "stop", "screen"};
 
 }  // namespace
 
@@ -29,15 +31,10 @@ std::ostream& operator<<(std::ostream& out, const HeadlessEvent& e) { return out
 std::optional<HeadlessEvent> ParseLogLine(std::string_view line) {
   HeadlessEvent e;
   const size_t space = line.find(' ');
-  const std::string_view ms = line.substr(0, space);
-  if (ms.empty() || ms.size() > 10 || space == std::string_view::npos) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : ms) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + uint64_t(c - '0');
-  }
-  if (value > UINT32_MAX) return std::nullopt;
-  e.ms = uint32_t(value);
+  int64_t ms = 0;
+  if (space == std::string_view::npos || ReadDecimal(line.substr(0, space), 0, UINT32_MAX, &ms) != DecimalFault::kNone)
+    return std::nullopt;
+  e.ms = uint32_t(ms);
   std::string_view rest = line.substr(space + 1);
   const size_t end = rest.find(' ');
   const std::string_view kind = rest.substr(0, end);

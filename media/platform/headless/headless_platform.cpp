@@ -61,6 +61,15 @@ void HeadlessPlatform::ApplyInputUpTo(uint32_t ms) {
       case InputEvent::kBlur: active_ = false; break;
       case InputEvent::kFocus: active_ = true; break;
       case InputEvent::kClose: closeRequested_ = true; break;
+      case InputEvent::kMove:
+        pointer_.x = e.x;
+        pointer_.y = e.y;
+        pointerInWindow_ = true;
+        pointerShown_.Moved(e.ms);
+        break;
+      case InputEvent::kLeave: pointerInWindow_ = false; break;
+      case InputEvent::kPress: pointer_.buttons = uint8_t(pointer_.buttons | e.code); break;
+      case InputEvent::kRelease: pointer_.buttons = uint8_t(pointer_.buttons & ~e.code); break;
     }
   }
 }
@@ -85,6 +94,7 @@ bool HeadlessPlatform::ScreenOpen(int width, int height, const char*) {
   }
   open_ = true;
   pacer_.Restart();
+  pointerShown_.Hide();
   return true;
 }
 
@@ -122,6 +132,22 @@ void HeadlessPlatform::WaitWhileInactive() { now_ += kRefreshMs; }
 bool HeadlessPlatform::CloseRequested() {
   ApplyInputUpTo(now_);
   return closeRequested_;
+}
+
+bool HeadlessPlatform::ScreenSwitch(bool windowed) {
+  if (!open_) return false;
+  if (windowed != windowed_) Log(HeadlessEvent::Kind::kScreen, windowed ? "window" : "full");
+  windowed_ = windowed;
+  return true;
+}
+
+// The headless screen shows the frame pixel for pixel, in either mode.
+bool HeadlessPlatform::PointerRead(PointerState* state) {
+  ApplyInputUpTo(now_);
+  if (!active_) return false;
+  *state = pointer_;
+  state->over = pointerInWindow_ && pointer_.x >= 0 && pointer_.x < width_ && pointer_.y >= 0 && pointer_.y < height_;
+  return true;
 }
 
 bool HeadlessPlatform::KeyboardInit() { return !Fails("keyboard"); }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "media/platform/sdl/display_watch.h"
 #include "media/platform/sdl/sdl_event_pump.h"
 #include "media/platform/sdl/sdl_platform.h"
 
@@ -17,6 +18,7 @@ void SdlPlatform::Sleep(uint32_t ms) {
 }
 
 void SdlPlatform::Exit(int code) {
+  StopWatchingDisplay();
   SDL_Quit();
   std::exit(code);
 }

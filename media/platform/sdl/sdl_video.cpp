@@ -1,8 +1,10 @@
 // SDL2 window and presentation: one window (display-sized and borderless, or an ordinary desktop
-// window) whose own memory holds the scaled frame; each present hands the display only what changed.
+// window) whose canvas holds the scaled frame; each present hands the display only what changed, and
+// an exposed window is repainted from the canvas at once, without waiting for a frame.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -10,9 +12,12 @@
 
 #include "media/platform/frame_pacing.h"
 #include "media/platform/sdl/display_error.h"
+#include "media/platform/sdl/display_watch.h"
+#include "media/platform/sdl/pointer_mapping.h"
 #include "media/platform/sdl/screen_picture.h"
 #include "media/platform/sdl/sdl_event_pump.h"
 #include "media/platform/sdl/sdl_platform.h"
+#include "media/platform/sdl/window_canvas.h"
 
 // Last: Xlib's macros (None, Success, Bool, ...) must not meet the headers above.
 #include <SDL.h>
@@ -33,14 +38,12 @@ struct SdlPlatform::Video {
   bool focusLost = false;  // since the screen opened
   FramePacer pacer;
 
-  // The window's memory as last seen; a different one (after a resize) holds nothing of ours yet.
-  SDL_Surface* surface = nullptr;
-  int surfaceWidth = 0, surfaceHeight = 0;
-  bool surfaceLost = true;
+  // Holds the picture last shown; made with the window, kept as long as it.
+  std::unique_ptr<WindowCanvas> canvas;
+  std::string canvasError;  // why the window has no canvas
+  int canvasWidth = 0, canvasHeight = 0;
   present::ScreenPicture picture;
-  // Where a window surface is not XRGB8888 the picture is drawn here and converted per rectangle.
-  std::vector<uint32_t> staging;
-  std::vector<SDL_Rect> rects;
+  std::vector<present::Area> drawn;  // the screen rectangles of the frame drawn last, not shown yet
   uint64_t pixelsLastPresented = 0;
 };
 
@@ -64,6 +67,15 @@ bool DriverRequested(std::string_view name) {
     list.remove_prefix(comma + 1);
   }
   return false;
+}
+
+// Whether SDL will take its X11 driver: asked for first by SDL_VIDEODRIVER, or, without that setting,
+// whenever DISPLAY is set (SDL prefers X11 where both X11 and Wayland are there).
+bool X11Expected() {
+  const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (hint && *hint) return SDL_strncasecmp(hint, "x11", 3) == 0 && (hint[3] == '\0' || hint[3] == ',');
+  const char* display = SDL_getenv("DISPLAY");
+  return display && *display;
 }
 
 void ReportFailure(const char* what, const char* reason) {
@@ -147,6 +159,29 @@ int SDLCALL DropOpeningEvent(void* window, SDL_Event* event) {
   return 1;
 }
 
+// Sizes and places the window for its mode and the frame, on the display it is on, and paces the
+// presents at that display's rate; false if the display's size is not known.
+bool PlaceWindow(SdlPlatform::Video& v) {
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(v.window));
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(display, &bounds) != 0) return false;
+  if (v.windowed) {
+    const SDL_Rect place = WindowedPlace(display, bounds, v.frameWidth, v.frameHeight);
+    SDL_SetWindowSize(v.window, place.w, place.h);
+    SDL_SetWindowPosition(v.window, place.x, place.y);
+  } else {
+    // Display-sized and borderless at the display's origin is full screen with or without a window
+    // manager. Asking for desktop full screen as well lets a window manager keep its panels off it,
+    // but without one SDL waits in vain for an answer (about 100 ms), so it is asked only of one.
+    SDL_SetWindowPosition(v.window, bounds.x, bounds.y);
+    SDL_SetWindowSize(v.window, bounds.w, bounds.h);
+    if (WindowManagerRuns(v.window)) SDL_SetWindowFullscreen(v.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  SDL_DisplayMode mode;
+  v.pacer.SetRate(SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
+  return true;
+}
+
 }  // namespace
 
 SDL_Window* SdlWindow(const SdlPlatform::Video* video) { return video ? video->window : nullptr; }
@@ -180,11 +215,19 @@ bool SdlPlatform::VideoInit() {
   // The window's own memory is presented as it is: no OpenGL texture behind it (which would load a
   // GL library and, without a GPU, draw the window in software twice over).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // Docks and task switchers match the window to the desktop entry by this class.
+  // Docks and task switchers match the window to the desktop entry by this class; SDL's Wayland
+  // driver takes it as the window's application id as well.
   SDL_setenv("SDL_VIDEO_X11_WMCLASS", "kolorundell", 1);
   // The game reads keys as states and never composes text, so libX11 need not parse the locale's
-  // table of compose sequences (thousands of lines, about half of SDL's X11 start-up).
-  if (!SDL_getenv("XCOMPOSEFILE")) SDL_setenv("XCOMPOSEFILE", "/dev/null", 1);
+  // table of compose sequences (thousands of lines, about half of SDL's X11 start-up). Only libX11:
+  // xkbcommon, which the Wayland driver uses, refuses the empty table with an error.
+  if (!SDL_getenv("XCOMPOSEFILE") && X11Expected()) SDL_setenv("XCOMPOSEFILE", "/dev/null", 1);
+  // Without X11 the picture goes through OpenGL. Where that is drawn in software (Mesa's llvmpipe, as
+  // without a GPU), Mesa starts a rendering thread per core, which for one textured rectangle per frame
+  // only wake each other: drawn on one thread, an idle game under weston took 25 % of a core instead of
+  // 39 %, with 4 threads instead of 34. Mesa reads this while SDL starts, so it is set here; a setting
+  // of the user's own stays, and other OpenGL drivers do not read it.
+  if (!SDL_getenv("LP_NUM_THREADS") && !X11Expected()) SDL_setenv("LP_NUM_THREADS", "0", 1);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     ReportFailure("display", SDL_GetError());
     return false;
@@ -199,6 +242,17 @@ bool SdlPlatform::VideoInit() {
   // Hidden until the screen opens; a failure here shows up as ScreenOpen failing.
   const Uint32 kind = v.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS;
   v.window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | kind);
+  // The window's own surface where the driver has one; else (Wayland) a renderer's texture, made now,
+  // while the window is hidden, since a renderer may have to make the window anew.
+  if (v.window) {
+    v.canvas = MakeSurfaceCanvas(v.window);
+    if (!v.canvas) {
+      const std::string noSurface = SDL_GetError();
+      v.canvas = MakeTextureCanvas(v.window);
+      if (!v.canvas) v.canvasError = noSurface + "; no renderer either: " + SDL_GetError();
+    }
+  }
+  WatchDisplay(v.window);
   if (SDL_Surface* icon = v.window ? LoadIcon(v.iconFile) : nullptr) {
     SDL_SetWindowIcon(v.window, icon);
     SDL_FreeSurface(icon);
@@ -215,43 +269,27 @@ bool SdlPlatform::ScreenOpen(int width, int height, const char* titleUtf8) {
     return false;
   };
   if (!v.window) return fail(SDL_GetError());
+  if (!v.canvas) return fail(v.canvasError.c_str());
   if (width <= 0 || height <= 0) return fail("the frame has no pixels");
   SDL_SetWindowTitle(v.window, titleUtf8 ? titleUtf8 : "");
 
-  const int display = std::max(0, SDL_GetWindowDisplayIndex(v.window));
-  SDL_Rect bounds;
-  if (SDL_GetDisplayBounds(display, &bounds) != 0) return fail(SDL_GetError());
-  if (v.windowed) {
-    const SDL_Rect place = WindowedPlace(display, bounds, width, height);
-    SDL_SetWindowSize(v.window, place.w, place.h);
-    SDL_SetWindowPosition(v.window, place.x, place.y);
-  } else {
-    // Display-sized and borderless at the display's origin is full screen with or without a window
-    // manager. Asking for desktop full screen as well lets a window manager keep its panels off it,
-    // but without one SDL waits in vain for an answer (about 100 ms), so it is asked only of one.
-    SDL_SetWindowPosition(v.window, bounds.x, bounds.y);
-    SDL_SetWindowSize(v.window, bounds.w, bounds.h);
-    if (WindowManagerRuns(v.window)) SDL_SetWindowFullscreen(v.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-  }
   v.frameWidth = width;
   v.frameHeight = height;
+  if (!PlaceWindow(v)) return fail(SDL_GetError());
 
-  SDL_DisplayMode mode;
-  v.pacer.SetRate(SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
-
-  SDL_ShowCursor(SDL_DISABLE);
+  PointerWatchStart(v.window);
   SDL_ShowWindow(v.window);
   SDL_RaiseWindow(v.window);
   // Raising asks a window manager for focus; with none, only setting the input focus gives it.
   SDL_SetWindowInputFocus(v.window);
   v.open = true;
-  v.surface = nullptr;
+  v.canvas->Resized();
 
   // Black before the first frame: the bars and the picture both.
   const std::vector<uint16_t> black(size_t(width) * size_t(height), 0);
   const FrameArea all[] = {{0, 0, width, height}};
   if (!DrawFrame(black.data(), all, /*whole=*/true)) return fail(SDL_GetError());
-  SDL_UpdateWindowSurface(v.window);
+  v.canvas->Show(v.drawn);
   v.pacer.Restart();
 
   // The window's showing, placing and first exposure are answered by the black just presented; the
@@ -270,17 +308,54 @@ void SdlPlatform::ScreenClose() {
     SDL_SetWindowFullscreen(v.window, 0);
     SDL_HideWindow(v.window);
   }
+  PointerWatchStop();
   SDL_ShowCursor(SDL_ENABLE);
   v.frameWidth = v.frameHeight = 0;
-  v.surface = nullptr;
+  if (v.canvas) v.canvas->Resized();
   v.open = false;
   v.active = false;
+}
+
+bool SdlPlatform::ScreenSwitch(bool windowed) {
+  Video& v = *video_;
+  if (!v.open || !v.window) return false;
+  if (v.windowed == windowed) return true;
+  v.windowed = windowed;
+  if (windowed) {
+    SDL_SetWindowFullscreen(v.window, 0);
+    SDL_SetWindowBordered(v.window, SDL_TRUE);
+    SDL_SetWindowResizable(v.window, SDL_TRUE);
+  } else {
+    SDL_SetWindowResizable(v.window, SDL_FALSE);
+    SDL_SetWindowBordered(v.window, SDL_FALSE);
+  }
+  if (!PlaceWindow(v)) ReportFailure("screen in its new place", SDL_GetError());
+  // The focus stays with the game, as when the screen opened.
+  SDL_RaiseWindow(v.window);
+  SDL_SetWindowInputFocus(v.window);
+  // The window's canvas has a new size: the next present draws all of it, bars and picture.
+  if (v.canvas) v.canvas->Resized();
+  return true;
+}
+
+bool SdlPlatform::ScreenWindowed() const { return video_->windowed; }
+
+bool SdlFramePixelAt(const SdlPlatform::Video* video, int x, int y, int* frameX, int* frameY) {
+  if (!video || !video->open || !video->window || video->canvasWidth <= 0 || video->canvasHeight <= 0) return false;
+  int windowW = 0, windowH = 0;
+  SDL_GetWindowSize(video->window, &windowW, &windowH);
+  return present::FramePixelAt(video->picture.Scaler().Picture(), video->frameWidth, video->frameHeight,
+                               present::ToMemory(x, windowW, video->canvasWidth),
+                               present::ToMemory(y, windowH, video->canvasHeight), frameX, frameY);
 }
 
 void SdlPlatform::VideoRelease() {
   Video& v = *video_;
   if (!v.subsystemUp) return;
   ScreenClose();
+  // The connection closes below, by our own hand: that is no lost display.
+  StopWatchingDisplay();
+  v.canvas.reset();
   if (v.window) SDL_DestroyWindow(v.window);
   v.window = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -296,6 +371,10 @@ bool SdlPlatform::PumpWindowEvents() {
   sdl_events::PumpIfStale();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+      if (v.open && !v.canvas->Repaint()) v.picture.Invalidate(/*bars=*/true);
+      continue;
+    }
     if (event.type != SDL_WINDOWEVENT || SDL_GetWindowFromID(event.window.windowID) != v.window) continue;
     switch (event.window.event) {
       case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -310,50 +389,32 @@ bool SdlPlatform::PumpWindowEvents() {
         break;
       case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_SHOWN:
-        v.picture.Invalidate(/*bars=*/true);
+        // At once, active or not: an inactive game presents no frames, and without a compositor
+        // whatever covered the window would stay on it until the focus came back.
+        if (v.open && !v.canvas->Repaint()) v.picture.Invalidate(/*bars=*/true);
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
-        v.surfaceLost = true;
+        if (v.canvas) v.canvas->Resized();
         break;
     }
   }
+  if (v.open) PointerShowWhileUsed();
   return v.active;
 }
 
 bool SdlPlatform::DrawFrame(const uint16_t* frame, std::span<const FrameArea> changed, bool whole) {
   Video& v = *video_;
-  SDL_Surface* surface = SDL_GetWindowSurface(v.window);
-  if (!surface) {
-    v.surfaceLost = true;
-    return false;
-  }
-  if (v.surfaceLost || surface != v.surface || surface->w != v.surfaceWidth || surface->h != v.surfaceHeight) {
-    v.surface = surface;
-    v.surfaceWidth = surface->w;
-    v.surfaceHeight = surface->h;
-    v.surfaceLost = false;
-    v.picture.SetTarget(v.frameWidth, v.frameHeight, surface->w, surface->h);
-    const bool direct = surface->format->format == SDL_PIXELFORMAT_XRGB8888;
-    v.staging.assign(direct ? 0 : size_t(surface->w) * size_t(surface->h), 0);
+  v.drawn.clear();
+  CanvasPixels canvas;
+  if (!v.canvas->Lock(&canvas)) return false;
+  if (canvas.fresh || canvas.width != v.canvasWidth || canvas.height != v.canvasHeight) {
+    v.canvasWidth = canvas.width;
+    v.canvasHeight = canvas.height;
+    v.picture.SetTarget(v.frameWidth, v.frameHeight, canvas.width, canvas.height);
   }
   if (whole) v.picture.Invalidate(/*bars=*/true);
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  const bool direct = v.staging.empty();
-  uint32_t* target = direct ? static_cast<uint32_t*>(surface->pixels) : v.staging.data();
-  const size_t pitch = direct ? size_t(surface->pitch) : size_t(surface->w) * sizeof(uint32_t);
-  const std::vector<present::Area>& areas = v.picture.Update(frame, changed, target, pitch);
-  v.rects.clear();
-  for (const present::Area& a : areas) {
-    v.rects.push_back({a.x, a.y, a.w, a.h});
-    if (direct) continue;
-    const size_t at = size_t(a.y) * pitch + size_t(a.x) * sizeof(uint32_t);
-    SDL_ConvertPixels(a.w, a.h, SDL_PIXELFORMAT_XRGB8888, reinterpret_cast<uint8_t*>(target) + at, int(pitch),
-                      surface->format->format,
-                      static_cast<uint8_t*>(surface->pixels) + size_t(a.y) * size_t(surface->pitch) +
-                          size_t(a.x) * surface->format->BytesPerPixel,
-                      surface->pitch);
-  }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  v.drawn = v.picture.Update(frame, changed, canvas.pixels, canvas.pitch);
+  v.canvas->Unlock();
   v.pixelsLastPresented = v.picture.PixelsWritten();
   return true;
 }
@@ -366,9 +427,9 @@ void SdlPlatform::Present(const uint16_t* pixels, int width, int height, std::sp
   // so that the game's pace stays the display's.
   sdl_events::MarkStale();
   std::this_thread::sleep_until(v.pacer.Schedule(FramePacer::Clock::now()));
-  if (!drawn || v.rects.empty()) return;
-  if (SDL_UpdateWindowSurfaceRects(v.window, v.rects.data(), int(v.rects.size())) != 0)
-    v.picture.Invalidate(/*bars=*/true);
+  // A frame that did not reach the display leaves the picture behind the runtime's idea of it, which
+  // hands over only what changes from now on: the next frame is drawn whole.
+  if (!drawn || !v.canvas->Show(v.drawn)) v.picture.Invalidate(/*bars=*/true);
 }
 
 void SdlPlatform::WaitWhileInactive() {

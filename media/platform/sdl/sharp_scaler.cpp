@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <numeric>
 
 namespace present {
 namespace {
@@ -24,11 +25,6 @@ void SharpScaler::MakeAxis(int frameN, int pictureN, int64_t num, int64_t den, s
   taps->assign(size_t(pictureN), Tap{});
   for (int j = 0; j < pictureN; ++j) {
     Tap& t = (*taps)[size_t(j)];
-    if (num < den) {
-      // Smaller than the frame: each screen pixel shows the frame pixel under its middle.
-      t.index = int(((2 * j + 1) * den) / (2 * num));
-      continue;
-    }
     t.index = int((j * den) / num);
     const int64_t covered = std::min((j + 1) * den, (t.index + 1) * num) - j * den;
     t.weight = uint32_t((covered * 256 + den / 2) / den);
@@ -49,8 +45,34 @@ void SharpScaler::MakeAxis(int frameN, int pictureN, int64_t num, int64_t den, s
     touch(t.index, j);
     if (t.weight < 256) touch(t.index + 1, j);
   }
-  // A frame pixel that no screen pixel shows (only when the screen is smaller) gets an empty span
-  // where it would be, so that spans stay in order.
+}
+
+void SharpScaler::MakeFootprints(int frameN, int pictureN, int64_t num, int64_t den, Footprints* out,
+                                 std::vector<Span>* spans) {
+  // In the units of MakeAxis, screen pixel j spans [j den, (j+1) den) and frame pixel i spans
+  // [i num, (i+1) num); their overlap is i's weight in j, and the weights of j add up to den.
+  out->first.assign(size_t(pictureN), 0);
+  out->count.assign(size_t(pictureN), 0);
+  out->at.assign(size_t(pictureN), 0);
+  out->weights.clear();
+  out->whole = uint32_t(den);
+  spans->assign(size_t(frameN), Span{INT_MAX, INT_MIN});
+  for (int j = 0; j < pictureN; ++j) {
+    const int64_t begin = j * den, end = (j + 1) * den;
+    const int first = int(begin / num);
+    out->first[size_t(j)] = first;
+    out->at[size_t(j)] = int(out->weights.size());
+    for (int i = first; i < frameN && i * num < end; ++i) {
+      const int64_t overlap = std::min(end, (i + 1) * num) - std::max(begin, i * num);
+      out->weights.push_back(uint32_t(overlap));
+      ++out->count[size_t(j)];
+      Span& s = (*spans)[size_t(i)];
+      s.first = std::min(s.first, j);
+      s.end = std::max(s.end, j + 1);
+    }
+  }
+  // The last frame pixels can lie past the picture's last whole screen pixel; they get an empty span
+  // at the end, so that spans stay in order.
   int lastEnd = 0;
   for (Span& s : *spans) {
     if (s.first > s.end) s.first = s.end = lastEnd;
@@ -73,8 +95,17 @@ void SharpScaler::Configure(int frameW, int frameH, int screenW, int screenH) {
   picture_.h = std::max(1, int(frameH_ * num / den));
   picture_.x = (screenW - picture_.w) / 2;
   picture_.y = (screenH - picture_.h) / 2;
-  MakeAxis(frameW_, picture_.w, num, den, &columns_, &columnSpans_);
-  MakeAxis(frameH_, picture_.h, num, den, &rows_, &rowSpans_);
+  averaged_ = num < den;
+  if (averaged_) {
+    const int64_t common = std::gcd(num, den);
+    MakeFootprints(frameW_, picture_.w, num / common, den / common, &columnFeet_, &columnSpans_);
+    MakeFootprints(frameH_, picture_.h, num / common, den / common, &rowFeet_, &rowSpans_);
+    columns_.clear();
+    rows_.clear();
+  } else {
+    MakeAxis(frameW_, picture_.w, num, den, &columns_, &columnSpans_);
+    MakeAxis(frameH_, picture_.h, num, den, &rows_, &rowSpans_);
+  }
   rowA_.assign(size_t(picture_.w), 0);
   rowB_.assign(size_t(picture_.w), 0);
 }
@@ -103,6 +134,10 @@ void SharpScaler::Draw(const uint16_t* frame, const Area& screenArea, uint32_t* 
   const int y1 = std::min(screenArea.y + screenArea.h, picture_.y + picture_.h);
   if (x0 >= x1 || y0 >= y1) return;
   const Area area{x0, y0, x1 - x0, y1 - y0};
+  if (averaged_) {
+    DrawAveraged(frame, area, target, pitch);
+    return;
+  }
   const size_t rowBytes = size_t(area.w) * sizeof(uint32_t);
   // rowA_ holds scaled frame row `inA`, rowB_ the one below it when a blended screen row needs it.
   int inA = -1, inB = -1;
@@ -127,6 +162,44 @@ void SharpScaler::Draw(const uint16_t* frame, const Area& screenArea, uint32_t* 
       inB = t.index + 1;
     }
     for (int k = 0; k < area.w; ++k) dst[k] = Mix(rowA_[size_t(k)], rowB_[size_t(k)], t.weight);
+  }
+}
+
+void SharpScaler::DrawAveraged(const uint16_t* frame, const Area& area, uint32_t* target, size_t pitch) {
+  // Separable: a screen pixel's sum is, over its frame rows, the row's weight times the row's own
+  // weighted sum over the pixel's frame columns. Both weights are whole units, so the sums are exact
+  // and one rounding division per channel gives the average.
+  const uint64_t whole = uint64_t(columnFeet_.whole) * rowFeet_.whole;
+  sums_.assign(size_t(area.w) * 3, 0);
+  for (int sy = area.y; sy < area.y + area.h; ++sy) {
+    const size_t row = size_t(sy - picture_.y);
+    std::fill(sums_.begin(), sums_.end(), uint64_t(0));
+    for (int n = 0; n < rowFeet_.count[row]; ++n) {
+      const uint64_t wy = rowFeet_.weights[size_t(rowFeet_.at[row] + n)];
+      const uint16_t* src = frame + size_t(rowFeet_.first[row] + n) * size_t(frameW_);
+      for (int k = 0; k < area.w; ++k) {
+        const size_t column = size_t(area.x + k - picture_.x);
+        const uint16_t* px = src + columnFeet_.first[column];
+        const uint32_t* wx = columnFeet_.weights.data() + columnFeet_.at[column];
+        uint64_t r = 0, g = 0, b = 0;
+        for (int m = 0; m < columnFeet_.count[column]; ++m) {
+          const uint32_t c = Rgb565ToXrgb(px[m]);
+          r += uint64_t(wx[m]) * (c >> 16 & 0xFF);
+          g += uint64_t(wx[m]) * (c >> 8 & 0xFF);
+          b += uint64_t(wx[m]) * (c & 0xFF);
+        }
+        uint64_t* sum = sums_.data() + size_t(k) * 3;
+        sum[0] += wy * r;
+        sum[1] += wy * g;
+        sum[2] += wy * b;
+      }
+    }
+    uint32_t* dst = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target) + size_t(sy) * pitch) + area.x;
+    for (int k = 0; k < area.w; ++k) {
+      const uint64_t* sum = sums_.data() + size_t(k) * 3;
+      const auto average = [&](uint64_t v) { return uint32_t((v + whole / 2) / whole); };
+      dst[k] = average(sum[0]) << 16 | average(sum[1]) << 8 | average(sum[2]);
+    }
   }
 }
 

@@ -1,7 +1,9 @@
-// Shows an RGB565 frame on a larger XRGB8888 screen, aspect kept and centred, with even pixels at any
+// Shows an RGB565 frame on an XRGB8888 screen, aspect kept and centred, with even pixels at any
 // scale: every frame pixel covers the same width and height of screen, a screen pixel wholly inside one
 // frame pixel has that pixel's exact colour, and only a screen pixel that a frame pixel's edge crosses
 // is blended, by how much of it each side covers. At a whole-number scale k that is k x k blocks.
+// Below a scale of 1 the same rule makes every screen pixel the average of the frame pixels it
+// covers, each by its share of the screen pixel's area, so thin lines and texts stay readable.
 #pragma once
 
 #include <cstddef>
@@ -43,15 +45,31 @@ class SharpScaler {
   struct Span {
     int first = 0, end = 0;
   };
+  // Below a scale of 1, along one axis: screen pixel j covers frame pixels first[j] to
+  // first[j] + count[j] - 1, frame pixel first[j] + n by weights[at[j] + n], in units of which a
+  // whole screen pixel is `whole`.
+  struct Footprints {
+    std::vector<int> first, count, at;
+    std::vector<uint32_t> weights;
+    uint32_t whole = 1;
+  };
   static void MakeAxis(int frameN, int pictureN, int64_t num, int64_t den, std::vector<Tap>* taps,
                        std::vector<Span>* spans);
+  static void MakeFootprints(int frameN, int pictureN, int64_t num, int64_t den, Footprints* out,
+                             std::vector<Span>* spans);
   // One screen row of the picture from frame row `y`, for the columns of `screenArea`.
   void ScaleRow(const uint16_t* frame, int y, const Area& screenArea, uint32_t* out) const;
+  // Draw below a scale of 1: `area` lies inside the picture.
+  void DrawAveraged(const uint16_t* frame, const Area& area, uint32_t* target, size_t pitch);
 
   int frameW_ = 0, frameH_ = 0;
   Area picture_;
   std::vector<Tap> columns_, rows_;
   std::vector<Span> columnSpans_, rowSpans_;
+  bool averaged_ = false;  // the picture is smaller than the frame
+  Footprints columnFeet_, rowFeet_;
+  // Per column of the area being drawn: the sums of red, green and blue over a screen row's frame rows.
+  std::vector<uint64_t> sums_;
   // Two scaled frame rows, so that a blended screen row and the whole rows around it reuse them.
   std::vector<uint32_t> rowA_, rowB_;
 };

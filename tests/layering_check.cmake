@@ -1,0 +1,26 @@
+# Builds each layering probe and checks that it compiles exactly when its header is meant to be seen.
+# Run as: cmake -DBINARY_DIR=DIR -DCASES=TARGET:HEADER:yes|no,... -P layering_check.cmake
+string(REPLACE "," ";" cases "${CASES}")
+set(failed 0)
+foreach(case ${cases})
+  string(REPLACE ":" ";" parts "${case}")
+  list(GET parts 0 target)
+  list(GET parts 1 header)
+  list(GET parts 2 seen)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY_DIR} --target ${target}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  # A refused header must be refused for being out of sight, not for any other compile error.
+  string(FIND "${output}" "${header}: No such file or directory" missing)
+  if(seen STREQUAL "yes" AND NOT status EQUAL 0)
+    message(SEND_ERROR "${target}: ${header} should compile, but:\n${output}")
+    set(failed 1)
+  elseif(seen STREQUAL "no" AND (status EQUAL 0 OR missing EQUAL -1))
+    message(SEND_ERROR "${target}: ${header} should be out of sight, but the build said:\n${output}")
+    set(failed 1)
+  else()
+    message(STATUS "${target}: ${header} ${seen}")
+  endif()
+endforeach()
+if(failed)
+  message(FATAL_ERROR "the layering leaks")
+endif()

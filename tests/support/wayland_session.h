@@ -1,0 +1,41 @@
+// Test support: a private weston compositor, its X11 back end inside a private Xvfb, for the real game
+// as a Wayland client with no X11 display of its own.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/x11_session.h"
+
+namespace test_support {
+
+class WestonSession : OwnsAProcess {
+ public:
+  ~WestonSession();
+
+  // Why the real game under weston is not checked in this build or on this machine; empty when it is.
+  static std::string SkipReason();
+  // Starts Xvfb of width x height and weston in it, with one output of the same size over the whole
+  // screen; true once weston's shell has drawn there.
+  bool Start(int width, int height);
+  void Stop();
+  // Ends the compositor at once (SIGKILL), as a crash does.
+  void Kill();
+  bool Running();
+
+  // The X server weston draws into: its screenshots are the compositor's output.
+  const XServer& X() const { return x_; }
+  // The environment of a client of this compositor, without DISPLAY (entries for ChildProcess::Start).
+  std::vector<std::string> ClientEnv() const;
+  // Holds a key in weston's window, which hands it to the client with the keyboard focus.
+  void Press(const std::string& key, int holdMs = 100) const;
+
+ private:
+  XServer x_;
+  pid_t pid_ = -1;
+  std::string runtimeDir_, socket_, windowId_;
+};
+
+}  // namespace test_support

@@ -17,6 +17,8 @@ class Game {
   uint32_t noticeUntilMs = 0;
   // S is being answered: a close request from the desktop waits for the save to end.
   bool saveUnderWay = false;
+  // F11 or Alt+Enter was down at the last poll: holding it switches the screen once.
+  bool screenModeKeysDown = false;
 
   // The language of the game's own texts (German unless asked for) and that of the help panel.
   const texts::Texts* text = &texts::kGerman;
@@ -55,8 +57,14 @@ class Game {
   // The end: leave full screen, farewell box, ProgramEnd.
   [[noreturn]] void End();
   // The key actions of a pass, read from the snapshot just taken (Space, Left, Right, Up, Down, S, L, Esc,
-  // then the extras' F1, U and Backspace).
+  // then the extras' F1, U and Backspace, F11 or Alt+Enter, and the clicks).
   bool HandleKeys();
+  // What Space does: the selected wheel turns, the centre at once, an outer wheel over the next passes.
+  void TurnSelectedWheel();
+  // F11 or Alt+Enter as it goes down: full screen to the desktop window or back.
+  void HandleScreenModeKeys();
+  // Left click on a wheel selects it, on the selected wheel turns it; the right click takes back a turn.
+  void HandleClicks();
   // Presents the back buffer, with the help panel drawn over it while it is open.
   void Present();
 

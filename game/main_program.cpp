@@ -86,20 +86,23 @@ bool Game::Pass() {
   if (state.turnStep != 0) AnimateOuterTurnStep();
   SolvedCheck();
   KeyboardPoll();
+  MousePoll();
   return HandleKeys();
 }
 
-bool Game::HandleKeys() {
-  if (KeyDown(DIK_SPACE)) {
-    if (state.selectedWheel == kWheelCentre) {
-      AnimateCentreTurn();
-      TurnCentreWheel();
-      DrawTurnedCentre();
-    } else {
-      state.turnStep = 1;
-      AnimateOuterTurnStep();
-    }
+void Game::TurnSelectedWheel() {
+  if (state.selectedWheel == kWheelCentre) {
+    AnimateCentreTurn();
+    TurnCentreWheel();
+    DrawTurnedCentre();
+  } else {
+    state.turnStep = 1;
+    AnimateOuterTurnStep();
   }
+}
+
+bool Game::HandleKeys() {
+  if (KeyDown(DIK_SPACE)) TurnSelectedWheel();
   // Each arrow looks up the selection left by the arrows before it in this pass.
   for (int32_t key : {DIK_LEFT, DIK_RIGHT, DIK_UP, DIK_DOWN}) {
     if (KeyDown(key)) {
@@ -123,6 +126,8 @@ bool Game::HandleKeys() {
     return false;
   }
   HandleExtraKeys();
+  HandleScreenModeKeys();
+  HandleClicks();
   return true;
 }
 

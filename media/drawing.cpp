@@ -58,38 +58,6 @@ int64_t FirstStepReaching(int64_t m, int64_t lo, int64_t hi, int64_t minor, int6
   return lo;
 }
 
-// Sets the pixels of steps 0 to max(|dx|, |dy|) - 1 of the line from (x0, y0) by (dx, dy) that lie on
-// the surface. The visible steps are found first, so a line from far outside costs only what shows.
-void PlotLine(Surface& s, int64_t x0, int64_t y0, int64_t dx, int64_t dy, uint16_t colour) {
-  const int64_t adx = std::llabs(dx), ady = std::llabs(dy);
-  const bool xMajor = adx >= ady;
-  const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
-  if (major == 0) return;
-  const int64_t p0 = xMajor ? x0 : y0, q0 = xMajor ? y0 : x0;
-  const int64_t sp = (xMajor ? dx : dy) < 0 ? -1 : 1, sq = (xMajor ? dy : dx) < 0 ? -1 : 1;
-  const int64_t pSize = xMajor ? s.width : s.height, qSize = xMajor ? s.height : s.width;
-  // Steps whose major coordinate p0 + sp * i lies in [0, pSize).
-  int64_t lo = 0, hi = major;
-  if (sp > 0) {
-    lo = std::max(lo, -p0);
-    hi = std::min(hi, pSize - p0);
-  } else {
-    lo = std::max(lo, p0 - pSize + 1);
-    hi = std::min(hi, p0 + 1);
-  }
-  if (lo >= hi) return;
-  // Minor offsets m whose coordinate q0 + sq * m lies in [0, qSize).
-  const int64_t mLo = sq > 0 ? -q0 : q0 - qSize + 1;
-  const int64_t mHi = sq > 0 ? qSize - q0 : q0 + 1;
-  const int64_t first = FirstStepReaching(mLo, lo, hi, minor, major);
-  const int64_t end = FirstStepReaching(mHi, first, hi, minor, major);
-  for (int64_t i = first; i < end; ++i) {
-    const int64_t p = p0 + sp * i, q = q0 + sq * MinorStep(i, minor, major);
-    const int64_t x = xMajor ? p : q, y = xMajor ? q : p;
-    s.Row(int32_t(y))[x] = colour;
-  }
-}
-
 RenderedText* Rendered(std::string_view text) {
   auto& textCache = State().textCache;
   const auto hit = textCache.find(text);
@@ -111,37 +79,111 @@ uint16_t Blend(uint32_t back, uint32_t front, uint32_t coverage) {
   return pixel::PackedTo565(out);
 }
 
-// The text's pixels in the current back and text colours.
-const std::vector<uint16_t>& Shaded(RenderedText& t) {
+// The text's pixels in the given back and text colours.
+const std::vector<uint16_t>& Shaded(RenderedText& t, uint32_t back, uint32_t front) {
   DrawingState& state = State();
-  if (t.pixels.size() == t.mask.coverage.size() && t.back == state.backColour && t.front == state.textColour)
-    return t.pixels;
-  if (!state.shadeMade || state.shadeBack != state.backColour || state.shadeText != state.textColour) {
-    for (uint32_t c = 0; c < 256; ++c) state.shade[c] = Blend(state.backColour, state.textColour, c);
-    state.shadeBack = state.backColour;
-    state.shadeText = state.textColour;
+  if (t.pixels.size() == t.mask.coverage.size() && t.back == back && t.front == front) return t.pixels;
+  if (!state.shadeMade || state.shadeBack != back || state.shadeText != front) {
+    for (uint32_t c = 0; c < 256; ++c) state.shade[c] = Blend(back, front, c);
+    state.shadeBack = back;
+    state.shadeText = front;
     state.shadeMade = true;
   }
   t.pixels.resize(t.mask.coverage.size());
   for (size_t i = 0; i < t.pixels.size(); ++i) t.pixels[i] = state.shade[t.mask.coverage[i]];
-  t.back = state.backColour;
-  t.front = state.textColour;
+  t.back = back;
+  t.front = front;
   return t.pixels;
 }
 
-void BlitText(Surface& s, RenderedText& t, int64_t left, int64_t top) {
-  const font::Mask& m = t.mask;
-  const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(left + m.width, s.width);
-  const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(top + m.height, s.height);
+}  // namespace
+
+// Sets the pixels of steps 0 to max(|dx|, |dy|) - 1 of the line from (x0, y0) by (dx, dy) that lie on
+// the surface and inside `clip`. The visible steps are found first, so a line from far outside costs
+// only what shows.
+void PlotLine(Surface& s, int64_t x0, int64_t y0, int64_t dx, int64_t dy, uint16_t colour, const PixelArea& clip) {
+  const PixelArea box = Intersection(s.Whole(), clip);
+  if (box.Empty()) return;
+  const int64_t adx = std::llabs(dx), ady = std::llabs(dy);
+  const bool xMajor = adx >= ady;
+  const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+  if (major == 0) return;
+  const int64_t p0 = xMajor ? x0 : y0, q0 = xMajor ? y0 : x0;
+  const int64_t sp = (xMajor ? dx : dy) < 0 ? -1 : 1, sq = (xMajor ? dy : dx) < 0 ? -1 : 1;
+  const int64_t pA = xMajor ? box.x : box.y, pB = pA + (xMajor ? box.w : box.h);
+  const int64_t qA = xMajor ? box.y : box.x, qB = qA + (xMajor ? box.h : box.w);
+  // Steps whose major coordinate p0 + sp * i lies in [pA, pB).
+  int64_t lo = 0, hi = major;
+  if (sp > 0) {
+    lo = std::max(lo, pA - p0);
+    hi = std::min(hi, pB - p0);
+  } else {
+    lo = std::max(lo, p0 - pB + 1);
+    hi = std::min(hi, p0 - pA + 1);
+  }
+  if (lo >= hi) return;
+  // Minor offsets m whose coordinate q0 + sq * m lies in [qA, qB).
+  const int64_t mLo = sq > 0 ? qA - q0 : q0 - qB + 1;
+  const int64_t mHi = sq > 0 ? qB - q0 : q0 - qA + 1;
+  const int64_t first = FirstStepReaching(mLo, lo, hi, minor, major);
+  const int64_t end = FirstStepReaching(mHi, first, hi, minor, major);
+  for (int64_t i = first; i < end; ++i) {
+    const int64_t p = p0 + sp * i, q = q0 + sq * MinorStep(i, minor, major);
+    const int64_t x = xMajor ? p : q, y = xMajor ? q : p;
+    s.Row(int32_t(y))[x] = colour;
+  }
+}
+
+void LineColumns(int64_t x0, int64_t y0, int64_t dx, int64_t dy, int32_t band, const PixelArea& clip,
+                 const std::function<void(const PixelArea&)>& box) {
+  const int64_t adx = std::llabs(dx), ady = std::llabs(dy);
+  const bool xMajor = adx >= ady;
+  const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+  if (major == 0 || clip.Empty() || band <= 0) return;
+  const int64_t p0 = xMajor ? x0 : y0, q0 = xMajor ? y0 : x0;
+  const int64_t sp = (xMajor ? dx : dy) < 0 ? -1 : 1, sq = (xMajor ? dy : dx) < 0 ? -1 : 1;
+  const int64_t pA = xMajor ? clip.x : clip.y, pB = pA + (xMajor ? clip.w : clip.h);
+  // The steps whose major coordinate lies in the clip, as in PlotLine, then one band at a time.
+  int64_t lo = sp > 0 ? std::max<int64_t>(0, pA - p0) : std::max<int64_t>(0, p0 - pB + 1);
+  const int64_t hi = sp > 0 ? std::min(major, pB - p0) : std::min(major, p0 - pA + 1);
+  while (lo < hi) {
+    const int64_t p = p0 + sp * lo;
+    const int64_t bandStart = p - ((p % band) + band) % band;
+    // The last step in this band of major coordinates.
+    const int64_t last = std::min(hi - 1, sp > 0 ? lo + (bandStart + band - 1 - p) : lo + (p - bandStart));
+    const int64_t qa = q0 + sq * MinorStep(lo, minor, major), qb = q0 + sq * MinorStep(last, minor, major);
+    const int64_t pa = p, pb = p0 + sp * last;
+    const int64_t x1 = xMajor ? std::min(pa, pb) : std::min(qa, qb), x2 = xMajor ? std::max(pa, pb) : std::max(qa, qb);
+    const int64_t y1 = xMajor ? std::min(qa, qb) : std::min(pa, pb), y2 = xMajor ? std::max(qa, qb) : std::max(pa, pb);
+    const PixelArea a = Clipped(x1, y1, x2 + 1, y2 + 1, clip);
+    if (!a.Empty()) box(a);
+    lo = last + 1;
+  }
+}
+
+bool TextSize(std::string_view text, int32_t* width, int32_t* height) {
+  const RenderedText* r = Rendered(text);
+  if (!r) return false;
+  *width = r->mask.width;
+  *height = r->mask.height;
+  return true;
+}
+
+void DrawText(Surface& s, std::string_view text, int64_t left, int64_t top, uint32_t back, uint32_t front,
+              const PixelArea& clip) {
+  RenderedText* t = Rendered(text);
+  if (!t) return;
+  const font::Mask& m = t->mask;
+  const PixelArea box = Intersection(s.Whole(), clip);
+  const int64_t x0 = std::max<int64_t>(left, box.x), x1 = std::min<int64_t>(left + m.width, int64_t(box.x) + box.w);
+  const int64_t y0 = std::max<int64_t>(top, box.y), y1 = std::min<int64_t>(top + m.height, int64_t(box.y) + box.h);
   if (x0 >= x1 || y0 >= y1) return;
-  const std::vector<uint16_t>& pixels = Shaded(t);
+  const std::vector<uint16_t>& pixels = Shaded(*t, back, front);
   for (int64_t y = y0; y < y1; ++y) {
     const uint16_t* from = pixels.data() + size_t(y - top) * size_t(m.width) + size_t(x0 - left);
     std::copy(from, from + (x1 - x0), s.Row(int32_t(y)) + x0);
   }
 }
-
-}  // namespace
 
 void ForgetSurface(const Surface* surface) {
   DrawingState& state = State();
@@ -207,11 +249,12 @@ void DrawString(std::string_view text) {
   Surface* s = drawing::Canvas();
   if (!s) return;
   // A text ends at its NUL, as every text of the game is NUL-terminated.
-  drawing::RenderedText* rendered = drawing::Rendered(text.substr(0, text.find('\0')));
-  if (!rendered) return;
+  const std::string_view shown = text.substr(0, text.find('\0'));
+  int32_t width = 0, height = 0;
+  if (!drawing::TextSize(shown, &width, &height)) return;
   drawing::DrawingState& state = State();
-  drawing::BlitText(*s, *rendered, state.cursorX, state.cursorY);
-  state.cursorX += rendered->mask.width;
+  screen::DrawText(*s, shown, state.cursorX, state.cursorY, width, height, state.backColour, state.textColour);
+  state.cursorX += width;
 }
 
 void DrawLine(int32_t x, int32_t y, int32_t dx, int32_t dy) {
@@ -219,7 +262,7 @@ void DrawLine(int32_t x, int32_t y, int32_t dx, int32_t dy) {
   if (!state.begun) return;
   state.cursorX = x;
   state.cursorY = y;
-  if (Surface* s = drawing::Canvas()) drawing::PlotLine(*s, x, y, dx, dy, pixel::PackedTo565(state.penColour));
+  if (Surface* s = drawing::Canvas()) screen::DrawLine(*s, x, y, dx, dy, pixel::PackedTo565(state.penColour));
   state.cursorX = int64_t(x) + dx;
   state.cursorY = int64_t(y) + dy;
 }

@@ -48,7 +48,10 @@ struct DrawContext {
   void* window = nullptr;
   Surface* deviceContext = nullptr;  // the surface lines and texts go to
   void (*release)() = nullptr;
-  // Surface details of kind 7: memory address, pitch in bytes, width, height, bits per pixel.
+  // Surface details of kind 7: memory address, pitch in bytes, width, height, bits per pixel. They
+  // describe the surface as a lock that ended at once saw it: the address is no way to read or write
+  // its pixels. The back buffer in particular is composed only when something of the runtime reads it;
+  // lines and texts reach it through the drawing operations, which it records.
   uintptr_t surfaceMemory = 0;
   int32_t surfacePitch = 0;
   int32_t surfaceWidth = 0;
@@ -69,6 +72,11 @@ int32_t ScreenSetRefreshRate(int32_t rate);
 void* ScreenWindow();
 [[nodiscard]] int32_t ScreenBufferBegin();
 void ScreenBufferEnd();
+// Switches the open screen between full screen and the desktop window, the frame and the game going on;
+// 1 if it shows in the mode asked for afterwards, 0 if it could not switch (or is not open).
+int32_t ScreenSetWindowed(bool windowed);
+// Whether the open screen is the desktop window rather than full screen.
+bool ScreenIsWindowed();
 
 // Chooses where SpriteDrawKeyed and ScreenClear draw: -1 the back buffer, else sprite slot n.
 Surface* TargetSelect(int32_t n);
@@ -114,6 +122,22 @@ void DrawLineColor(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t colour
 // 0 while the window is in the background: KeyDown then goes on reading the last snapshot.
 int32_t KeyboardPoll();
 int32_t KeyDown(int32_t code);
+
+// ---- Mouse ----
+// The buttons, as MouseDown and MouseClicked name them.
+constexpr int32_t MOUSE_LEFT = 1;
+constexpr int32_t MOUSE_RIGHT = 2;
+// Takes a snapshot of the buttons and of the pointer's place on the frame, as KeyboardPoll does of the
+// keys. 0 while the window is in the background: the snapshot stays as it was, and nothing is clicked.
+int32_t MousePoll();
+// Whether `button` was down at the last poll.
+int32_t MouseDown(int32_t button);
+// Whether `button` went down since the poll before: down at the last poll and up at the one before it.
+// A press that begins and ends between two polls is not seen.
+int32_t MouseClicked(int32_t button);
+// The frame pixel under the pointer at the last poll; false (and nothing written) when the pointer
+// was not over the picture: outside the window, or on the bars around the picture.
+bool MousePosition(int32_t* x, int32_t* y);
 
 // ---- Sound ----
 [[nodiscard]] int32_t SoundInit();

@@ -5,6 +5,7 @@
 #include "media/files.h"
 #include "media/storage/game_files.h"
 #include "media/keyboard.h"
+#include "media/mouse.h"
 #include "media/screen.h"
 #include "media/services.h"
 #include "media/sound.h"
@@ -15,6 +16,7 @@ struct Runtime {
   sprites::SpriteTable sprites;      // sprites.cpp
   drawing::DrawingState drawing;     // drawing.cpp
   keyboard::KeyboardState keyboard;  // keyboard.cpp
+  mouse::MouseState mouse;           // mouse.cpp
   sound::SoundTable sound;           // sound.cpp
   files::FileTable files;            // files.cpp
   game_files::FolderState folder;    // game_files.cpp

@@ -65,6 +65,7 @@ Surface* Allocate(SpriteEntry& e, bool block) {
     } else {
       s->pixels.assign(count, 0);
       s->colourKey = uint16_t(Table().defaultColorKey);
+      s->stamp = screen::NewStamp();
     }
     e.surface = std::move(s);
   } catch (const std::bad_alloc&) {
@@ -91,6 +92,28 @@ LoadError HeaderError(bmp::HeaderStatus status, size_t size) {
 }
 
 }  // namespace
+
+void BlitKeyed(const Surface& s, uint16_t key, Surface& t, int64_t x, int64_t y, const PixelArea& clip) {
+  // 64-bit, so positions near the ends of the int32 range cannot overflow.
+  const int64_t x0 = std::max({x, int64_t(0), int64_t(clip.x)}), y0 = std::max({y, int64_t(0), int64_t(clip.y)});
+  const int64_t x1 = std::min({x + s.width, int64_t(t.width), int64_t(clip.x) + clip.w});
+  const int64_t y1 = std::min({y + s.height, int64_t(t.height), int64_t(clip.y) + clip.h});
+  if (x0 >= x1 || y0 >= y1) return;
+  const size_t cols = size_t(x1 - x0);
+  // A sprite drawn onto itself reads its rows before they are overwritten.
+  std::vector<uint16_t> copy;
+  const uint16_t* src = s.pixels.data();
+  if (&s == &t) {
+    copy = s.pixels;
+    src = copy.data();
+  }
+  for (int64_t row = y0; row < y1; ++row) {
+    const uint16_t* from = src + size_t(row - y) * size_t(s.width) + size_t(x0 - x);
+    uint16_t* to = t.Row(int32_t(row)) + x0;
+    // Written without a branch so the compiler can compare and blend many pixels at a time.
+    for (size_t i = 0; i < cols; ++i) to[i] = from[i] == key ? to[i] : from[i];
+  }
+}
 
 int32_t Count() { return int32_t(Table().entries.size()); }
 
@@ -132,38 +155,7 @@ void SpriteDrawKeyed(int32_t n, int32_t x, int32_t y) {
   if (!e || !e->surface || e->surface->isBlock) return;
   Surface* t = screen::Target();
   if (!t || !t->HasPixels() || t->contextOut) return;
-  const Surface& s = *e->surface;
-
-  // 64-bit, so positions near the ends of the int32 range cannot overflow.
-  int64_t X = x, Y = y, w = s.width, h = s.height;
-  const int64_t tw = t->width, th = t->height;
-  if (X >= tw || Y >= th || X <= -w || Y <= -h) return;
-  if (X + w > tw) w = tw - X;
-  if (Y + h > th) h = th - Y;
-  int64_t sx = 0, sy = 0;
-  if (X < 0) {
-    sx = -X;
-    X = 0;
-  }
-  if (Y < 0) {
-    sy = -Y;
-    Y = 0;
-  }
-  const size_t cols = size_t(w - sx);
-  // A sprite drawn onto itself reads its rows before they are overwritten.
-  std::vector<uint16_t> copy;
-  const uint16_t* src = s.pixels.data();
-  if (&s == t) {
-    copy = s.pixels;
-    src = copy.data();
-  }
-  const uint16_t key = s.colourKey;
-  for (int64_t row = sy; row < h; ++row) {
-    const uint16_t* from = src + size_t(row) * size_t(s.width) + size_t(sx);
-    uint16_t* to = t->Row(int32_t(Y + row - sy)) + X;
-    // Written without a branch so the compiler can compare and blend many pixels at a time.
-    for (size_t i = 0; i < cols; ++i) to[i] = from[i] == key ? to[i] : from[i];
-  }
+  screen::DrawBlit(*e->surface, *t, x, y);
 }
 
 LoadResult SpriteLoadFile(int32_t n, const char* file, int32_t mode) {
@@ -201,6 +193,7 @@ void SpriteFree(int32_t n) {
   SpriteEntry* e = Entry(n);
   if (!e || !e->surface) return;
   Surface* s = e->surface.get();
+  screen::BeforeChange(*s);
   if (runtime::Get().sprites.heldContext == s) sprites::ReleaseSpriteContext();
   drawing::ForgetSurface(s);
   screen::ForgetTarget(s);
@@ -217,6 +210,7 @@ Surface* SpriteGrab(int32_t n, int32_t x, int32_t y, int32_t w, int32_t h) {
   Surface* s = sprites::Allocate(*e, false);
   const Surface* t = screen::Target();
   if (!s || !t || !t->HasPixels()) return s;
+  if (t == &runtime::Get().screen.backBuffer) screen::ComposeNow();
   // Only the part of the rectangle that lies on the target exists to be copied; the rest stays black.
   const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
   const int64_t x1 = std::min<int64_t>(int64_t(x) + w, t->width), y1 = std::min<int64_t>(int64_t(y) + h, t->height);
@@ -270,6 +264,8 @@ DrawContext* SpriteDrawContext(int32_t n) {
   SpriteEntry* e = Entry(n);
   if (!e || !e->surface || e->surface->isBlock || e->surface->contextOut) return nullptr;
   Surface* s = e->surface.get();
+  // What is written through the context is not known: the sprite counts as changed from here on.
+  screen::BeforeChange(*s);
   table.heldContext = s;
   return HandOutContext(*s, &sprites::ReleaseSpriteContext, 16, &table.context);
 }

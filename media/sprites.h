@@ -36,5 +36,7 @@ SpriteEntry* Entry(int32_t n);
 void CreateTable();
 // Empties every slot; the table keeps its size.
 void FreeAll();
+// Copies `s` onto `t` with its top left at (x, y), only inside `clip` and `t`, skipping pixels equal to `key`.
+void BlitKeyed(const Surface& s, uint16_t key, Surface& t, int64_t x, int64_t y, const PixelArea& clip);
 
 }  // namespace sprites

@@ -68,7 +68,7 @@ class DrawingTest : public ::testing::Test {
     ScreenClear(0, 0, 255);
   }
 
-  static std::vector<uint16_t>& Back() { return runtime::Get().screen.backBuffer.pixels; }
+  static const std::vector<uint16_t>& Back() { return screen::ComposedBackBuffer().pixels; }
   static uint16_t At(int64_t x, int64_t y) { return Back()[size_t(y * kW + x)]; }
 
   static std::vector<uint16_t> WithPixels(const Pixels& pixels, uint16_t colour) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,10 @@ class ScreenPictureTest : public testing::TestWithParam<Sizes> {
 
   // Updates with `frame` and checks the target against the frame drawn whole, and that every target
   // pixel that changed lies inside a rectangle handed to the display. Returns those rectangles.
-  std::vector<Area> Show(const Frame& frame, const std::string& what) {
+  std::vector<Area> Show(const Frame& frame, const std::string& what,
+                         std::span<const platform::FrameArea> changed = kWholeFrame) {
     const std::vector<uint32_t> before = target_;
-    const std::vector<Area> areas = picture_.Update(frame.data(), kWholeFrame, target_.data(), size_t(w_) * sizeof(uint32_t));
+    const std::vector<Area> areas = picture_.Update(frame.data(), changed, target_.data(), size_t(w_) * sizeof(uint32_t));
     const std::vector<uint32_t> want = Expected(frame, w_, h_);
     int wrong = 0, unsent = 0;
     std::vector<bool> sent(target_.size(), false);
@@ -83,6 +85,7 @@ class ScreenPictureTest : public testing::TestWithParam<Sizes> {
 };
 
 TEST_P(ScreenPictureTest, StaysExactlyTheFrameAndSendsOnlyWhatChanged) {
+  picture_.SetFindChanges(true);
   const Frame black(size_t(kW) * kH, 0);
   // A new target is cleared whole, bars included, and sent whole.
   EXPECT_EQ(Show(black, "the first, black frame"), (std::vector<Area>{{0, 0, w_, h_}}));
@@ -149,6 +152,7 @@ TEST_P(ScreenPictureTest, AfterRandomFramesThePictureIsTheFrameDrawnWhole) {
 }
 
 TEST_P(ScreenPictureTest, AfterTheDisplayLostItSendsTheWholeFrameOnce) {
+  picture_.SetFindChanges(true);
   const Frame scene = Scene(0x3333);
   Show(scene, "the first scene");
   // Focus back: the picture whole, not the bars.
@@ -175,6 +179,37 @@ TEST_P(ScreenPictureTest, AlwaysWholeSendsThePictureEveryTime) {
     const std::vector<Area> areas = Show(scene, "whole, unchanged");
     ASSERT_EQ(areas.size(), 1u);
     EXPECT_EQ(areas[0], picture_.Scaler().Picture());
+  }
+}
+
+// Told where the frame changed, the picture draws just those areas, and after every update it is the
+// frame drawn whole; a lost display (focus, expose) gets the whole frame whatever the areas say.
+TEST_P(ScreenPictureTest, DrawsTheAreasItIsToldOfAndStaysTheFrame) {
+  std::mt19937 random(7);
+  Frame f = Scene(0x5555);
+  EXPECT_EQ(Show(f, "the first frame"), (std::vector<Area>{{0, 0, w_, h_}}));
+  for (int round = 0; round < 30; ++round) {
+    std::vector<platform::FrameArea> changed;
+    const int count = int(random() % 4);
+    for (int i = 0; i < count; ++i) {
+      // Some reach past the frame's edges: only their part inside it counts.
+      platform::FrameArea a{int(random() % (kW + 40)) - 20, int(random() % (kH + 40)) - 20, int(random() % 120) + 1,
+                            int(random() % 90) + 1};
+      for (int y = std::max(a.y, 0); y < std::min(a.y + a.h, kH); ++y)
+        for (int x = std::max(a.x, 0); x < std::min(a.x + a.w, kW); ++x) f[size_t(y) * kW + size_t(x)] = uint16_t(random());
+      changed.push_back(a);
+    }
+    const std::vector<Area> sent = Show(f, "round " + std::to_string(round), changed);
+    if (changed.empty()) {
+      EXPECT_TRUE(sent.empty());
+    }
+    if (round % 10 == 9) {
+      picture_.Invalidate(/*bars=*/round % 20 == 19);
+      // A change outside the areas named is not the caller's to make, but after a lost display the
+      // whole frame is drawn anew anyway.
+      f[0] ^= 0xFFFF;
+      Show(f, "after the display lost it", {});
+    }
   }
 }
 

@@ -12,7 +12,8 @@
 
 namespace {
 
-const Surface& BackBuffer() { return runtime::Get().screen.backBuffer; }
+// The back buffer as the frame drawn so far makes it.
+const Surface& BackBuffer() { return screen::ComposedBackBuffer(); }
 const std::vector<uint16_t>& Back() { return BackBuffer().pixels; }
 
 std::vector<uint16_t> Filled(size_t n, uint16_t v) { return std::vector<uint16_t>(n, v); }

@@ -35,8 +35,8 @@ class SpriteTest : public ::testing::Test {
     ScreenClear(0, 0, 8);
   }
 
-  static Surface& BackBuffer() { return runtime::Get().screen.backBuffer; }
-  static std::vector<uint16_t>& Back() { return BackBuffer().pixels; }
+  static const Surface& BackBuffer() { return screen::ComposedBackBuffer(); }
+  static const std::vector<uint16_t>& Back() { return BackBuffer().pixels; }
   static uint16_t At(int x, int y) { return Back()[size_t(y) * size_t(BackBuffer().width) + size_t(x)]; }
   // The first n pixels of row y of the back buffer.
   static std::vector<uint16_t> RowStart(int y, int n) {

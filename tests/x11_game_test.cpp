@@ -15,6 +15,10 @@
 #include "tests/support/test_runtime.h"
 #include "tests/support/x11_game.h"
 
+// Last: Xlib's macros (None, Bool, ...) must not meet the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
 namespace fs = std::filesystem;
 using test_support::Image;
 using test_support::Rgb;
@@ -311,8 +315,7 @@ TEST_F(X11GameTest, AWindowMappedOverTheInactiveGameLeavesNoTraceWhenItGoes) {
   ExpectStartPicture(before);
   // The focus goes to the root window: the game is inactive and presents no frames from now on.
   const std::string root = x_.Output("xwininfo -root | awk '/Window id/ {print $4}'");
-  ASSERT_EQ(x_.Run("xdotool windowfocus " + root), 0);
-  test_support::RealSleepMs(300);
+  ASSERT_EQ(x_.Run("xdotool windowfocus --sync " + root), 0);
   // Another program's window over the middle of the picture, then gone again: without a compositor the
   // X server keeps nothing of what it covered.
   std::istringstream pid(x_.Output("xev -geometry 500x400+300+250 -name cover >/dev/null 2>&1 & echo $!"));
@@ -368,6 +371,101 @@ TEST_F(X11GameTest, PlaysInAWindowThatKeepsThePicturesAspect) {
   EXPECT_TRUE(test_support::WaitUntil([&] { return Board(Shot()) == expected; }, 5000));
   EXPECT_EQ(Board(Shot()), expected);
   EXPECT_TRUE(game_.Running()) << Stderr();
+}
+
+// Waits until `condition` holds, looking every 20 ms, for at most `timeoutMs`; whether it came to hold.
+bool Eventually(const std::function<bool()>& condition, int timeoutMs = 5000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    test_support::RealSleepMs(20);
+  }
+}
+
+TEST_F(X11GameTest, F11AndAltEnterSwitchBetweenFullScreenAndTheWindowWhileClicksPlay) {
+  // Without a window manager the usable area is the whole 1700 x 1300 screen: the window is x2, centred.
+  StartGame(1700, 1300);
+  const std::array<int, 4> full{0, 0, 1700, 1300}, window{50, 50, 1600, 1200};
+  ASSERT_EQ(GameWindow().second, full);
+  BoardView board = Board(Shot());
+  // A click at frame pixel (fx, fy) as the picture shows it now, as a person clicks: the button down
+  // and then up for 100 ms each, so that both reach the game's polls.
+  auto click = [&](int fx, int fy) {
+    const int x = mapping_.offsetX + int((fx + 0.5) * mapping_.scale);
+    const int y = mapping_.offsetY + int((fy + 0.5) * mapping_.scale);
+    ASSERT_EQ(x_.Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1"), 0);
+    test_support::RealSleepMs(100);
+    ASSERT_EQ(x_.Run("xdotool mouseup 1"), 0);
+    test_support::RealSleepMs(100);
+  };
+  // Turning wheel 2 by clicks: one selects it, the next turns it.
+  auto turnRightWheelByClicks = [&] {
+    click(525, 325);
+    click(525, 325);
+    board = [b = board]() mutable {
+      const int first = b[2][4];
+      b[2][4] = b[2][3];
+      b[2][3] = b[2][2];
+      b[2][2] = b[2][1];
+      b[2][1] = first;
+      return b;
+    }();
+    EXPECT_TRUE(Eventually([&] { return Board(Shot()) == board; })) << "no turn of the right wheel";
+  };
+  // The keys are held until the window has its new place, then let go.
+  const struct {
+    const char* keys;
+    std::array<int, 4> place;
+    int w, h, x, y;
+  } kSwitches[] = {{"F11", window, 1600, 1200, 50, 50},
+                   {"alt+Return", full, 1700, 1300, 0, 0},
+                   {"alt+Return", window, 1600, 1200, 50, 50},
+                   {"F11", full, 1700, 1300, 0, 0}};
+  for (const auto& s : kSwitches) {
+    SCOPED_TRACE(testing::Message() << s.keys << " to " << s.place[2] << " x " << s.place[3]);
+    ASSERT_EQ(x_.Run(std::string("xdotool keydown ") + s.keys), 0);
+    EXPECT_TRUE(Eventually([&] { return GameWindow().second == s.place; })) << GameWindow().second[2];
+    ASSERT_EQ(x_.Run(std::string("xdotool keyup ") + s.keys), 0);
+    mapping_ = test_support::Mapping::For(s.w, s.h, s.x, s.y);
+    // The game goes on: the same board, drawn at the new place and scale, and clicks reach its wheels.
+    EXPECT_TRUE(Eventually([&] { return Board(Shot()) == board; })) << "the board is not shown in its new place";
+    const test_support::Image shot = Shot();
+    EXPECT_GT(test_support::SpriteMatch(shot, mapping_, sprites_[0], 155, 40), 0.9) << "banner";
+    EXPECT_GT(YellowPixels(shot, 10, 170, 290, 110), 200) << "control texts";
+    turnRightWheelByClicks();
+  }
+  EXPECT_TRUE(game_.Running()) << Stderr();
+  EXPECT_EQ(Leave(), 0) << Stderr();
+}
+
+// Whether the X server shows a pointer with any pixel that is not transparent (a hidden one is blank).
+bool PointerVisible(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  bool visible = false;
+  if (XFixesCursorImage* image = XFixesGetCursorImage(d)) {
+    for (size_t i = 0; i < size_t(image->width) * image->height && !visible; ++i) visible = (image->pixels[i] >> 24) != 0;
+    XFree(image);
+  }
+  XCloseDisplay(d);
+  return visible;
+}
+
+TEST_F(X11GameTest, ThePointerShowsWhileTheMouseMovesAndHidesThreeSecondsAfterItStops) {
+  StartGame(1024, 768);
+  // As ever, no pointer over the full screen while the mouse rests.
+  EXPECT_FALSE(PointerVisible(x_.Display()));
+  ASSERT_EQ(x_.Run("xdotool mousemove_relative 40 30"), 0);
+  const auto moved = std::chrono::steady_clock::now();
+  EXPECT_TRUE(Eventually([&] { return PointerVisible(x_.Display()); }, 2000)) << "no pointer after the mouse moved";
+  EXPECT_TRUE(Eventually([&] { return !PointerVisible(x_.Display()); }, 6000)) << "the pointer stays";
+  const double shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - moved).count();
+  std::printf("pointer hidden again %.2f s after the mouse stopped\n", shown);
+  EXPECT_GE(shown, 2.9);
+  EXPECT_LE(shown, 4.0);
+  EXPECT_TRUE(game_.Running()) << Stderr();
+  EXPECT_EQ(Leave(), 0) << Stderr();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// Frame costs: composing a playing frame with the game's own code, the real game at rest and turning
-// under a private Xvfb at three screen sizes, presenting only what changed against presenting each
-// frame whole, side by side in one run, and the game as a Wayland client of weston.
+// Frame costs: composing a playing frame with the game's own code, and the real game at rest, turning
+// and in the background under a private Xvfb at three screen sizes: the runtime that composes and hands
+// on only what its record of operations says changed, against the earlier path (every frame composed
+// whole, the changes found on its pixels), side by side in one run; and the game as a Wayland client
+// of weston.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "media/compose_mode.h"
 #include "media/storage/game_files.h"
 #include "media/platform/headless/headless_platform.h"
 #include "media/platform/platform.h"
@@ -107,7 +110,8 @@ bool MapsLibrary(pid_t pid, const char* name) {
 
 // ---- (a) Composing frames with the game itself on the headless platform ----
 
-// Times the game's own DrawScene at rest: the whole of a frame's composition, flip included.
+// Times the game's own DrawScene at rest: the whole of a frame's composition, flip included, with the
+// record of operations and composed whole.
 bool ComposeWithTheGame() {
   static platform::HeadlessPlatform headless;
   platform::Install(&headless);
@@ -117,14 +121,19 @@ bool ComposeWithTheGame() {
   static Game game;
   game.StartUp();
   game.Pass();  // the first level's scramble
-  for (int i = 0; i < 200; ++i) game.DrawScene();
   constexpr int kFrames = 3000;
-  const auto t0 = Clock::now();
-  for (int i = 0; i < kFrames; ++i) game.DrawScene();
-  const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / kFrames;
-  std::printf("(a) the game's DrawScene on the headless platform, at rest on level %d: %.1f us per frame "
-              "(mean of %d, caches warm)\n",
-              game.state.level, us, kFrames);
+  double us[2] = {};
+  for (const bool whole : {false, true}) {
+    screen::SetComposeWhole(whole);
+    for (int i = 0; i < 200; ++i) game.DrawScene();
+    const auto t0 = Clock::now();
+    for (int i = 0; i < kFrames; ++i) game.DrawScene();
+    us[whole] = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / kFrames;
+  }
+  screen::SetComposeWhole(false);
+  std::printf("(a) the game's DrawScene on the headless platform, at rest on level %d (mean of %d, caches warm): "
+              "%.1f us per frame with the record, %.1f us composed whole\n",
+              game.state.level, kFrames, us[0], us[1]);
   return true;
 }
 
@@ -300,7 +309,9 @@ class MeasuredPlatform : public platform::SdlPlatform {
   Shared* shared = static_cast<Shared*>(map);
   static MeasuredPlatform sdl(shared);
   sdl.Mark("exec to main (loading, linking)", std::atoll(execNs), mainNs, ProcessCpuNs());
-  sdl.SetPresentWhole(std::strcmp(mode, "whole") == 0);
+  // The earlier path: every frame composed whole and handed on whole, its changes found on all its
+  // pixels (with the record they are looked for only inside the areas it names).
+  screen::SetComposeWhole(std::strcmp(mode, "earlier") == 0);
   platform::Install(&sdl);
   static Game game;
   game.Main();
@@ -313,6 +324,8 @@ struct Figures {
   double framesPerSecond = 0;
   double wakeupsPerSecond = 0;
   double turningCpu = 0, turningServerCpu = 0;
+  double backgroundCpu = 0, backgroundServerCpu = 0;
+  uint64_t backgroundFrames = 0;
   long long peakRssKb = 0;
   int threads = 0;
   double firstPictureMs = 0;  // on the screen, as the X server shows it
@@ -437,7 +450,7 @@ double FirstPictureMs(const Xvfb& x, const GameRun& run) {
 }
 
 Figures RunGame(const Xvfb& x, const std::string& mode, double idleSeconds, double turnSeconds,
-                const Weston* wayland = nullptr) {
+                double backgroundSeconds, const Weston* wayland = nullptr) {
   Figures f;
   // Start-up varies from run to run: the median of three starts.
   std::vector<double> starts;
@@ -479,21 +492,42 @@ Figures RunGame(const Xvfb& x, const std::string& mode, double idleSeconds, doub
     f.turningCpu = turning.game;
     f.turningServerCpu = turning.server;
   }
+  if (backgroundSeconds > 0) {
+    // Another window takes the focus: the game goes on with its passes but presents nothing.
+    Display* d = XOpenDisplay(x.Display().c_str());
+    if (d) {
+      const ::Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 64, 64, 0, 0, 0);
+      XMapRaised(d, other);
+      XSync(d, False);
+      SleepMs(300);
+      XSetInputFocus(d, other, RevertToParent, CurrentTime);
+      XSync(d, False);
+      SleepMs(1000);
+      const Window background =
+          Measure(run, x, wayland, backgroundSeconds, [](Clock::time_point end) { std::this_thread::sleep_until(end); });
+      f.backgroundCpu = background.game;
+      f.backgroundServerCpu = background.server;
+      f.backgroundFrames = background.frames;
+      XDestroyWindow(d, other);
+      XCloseDisplay(d);
+    }
+  }
   f.ok = run.Running();
   return f;
 }
 
 double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
-void PrintRow(const char* what, double changes, double whole, const char* format) {
+// One figure of both paths, with the goal it is measured against (empty if none).
+void PrintRow(const char* what, double recorded, double earlier, const char* format, const char* goal = "") {
   char a[32], b[32];
-  std::snprintf(a, sizeof a, format, changes);
-  std::snprintf(b, sizeof b, format, whole);
-  std::printf("  %-38s %14s %14s %9.3f\n", what, a, b, Ratio(changes, whole));
+  std::snprintf(a, sizeof a, format, recorded);
+  std::snprintf(b, sizeof b, format, earlier);
+  std::printf("  %-40s %12s %12s %8.3f  %s\n", what, a, b, Ratio(recorded, earlier), goal);
 }
 
 void PrintSteps(const Figures& f) {
-  std::printf("  start-up of the changes-only run (steps over 5 ms marked *; CPU time where known):\n");
+  std::printf("  start-up of the run with the record (steps over 5 ms marked *; CPU time where known):\n");
   int64_t lastEnd = f.execNs;
   for (const Shared::Step& s : f.steps) {
     // The time between two timed calls is the runtime's own work (folders, images, fonts, drawing).
@@ -524,7 +558,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const double idleSeconds = quick ? 3 : 10, turnSeconds = quick ? 3 : 10;
+  const double idleSeconds = quick ? 3 : 10, turnSeconds = quick ? 3 : 10, backgroundSeconds = quick ? 3 : 10;
 
   if (!ComposeWithTheGame()) return 1;
 
@@ -538,28 +572,33 @@ int main(int argc, char** argv) {
     }
     std::printf("\n(b) the game on an Xvfb screen of %s (display %s), %g s at rest, %g s turning:\n", screen.c_str(),
                 x.Display().c_str(), idleSeconds, turnSeconds);
-    const Figures game = RunGame(x, "game", idleSeconds, 0);
+    const Figures game = RunGame(x, "game", idleSeconds, 0, 0);
     std::printf("  %s: at rest %.2f %% + X server %.2f %%, %.1f wake-ups/s, peak RSS "
                 "%.1f MB, %d threads, exec to first picture %.1f ms, GL library loaded: %s\n",
                 gameProgram.c_str(), game.gameCpu, game.serverCpu, game.wakeupsPerSecond, double(game.peakRssKb) / 1024, game.threads,
                 game.firstPictureMs, game.glLoaded ? "yes" : "no");
-    const Figures changes = RunGame(x, "changes", idleSeconds, turnSeconds);
-    const Figures whole = RunGame(x, "whole", idleSeconds, turnSeconds);
+    const Figures changes = RunGame(x, "record", idleSeconds, turnSeconds, backgroundSeconds);
+    const Figures whole = RunGame(x, "earlier", idleSeconds, turnSeconds, backgroundSeconds);
     if (!changes.ok || !whole.ok) std::printf("  (a game run ended early)\n");
-    std::printf("  %-38s %14s %14s %9s\n", "", "changes only", "whole frames", "ratio");
+    std::printf("  %-40s %12s %12s %8s  %s\n", "", "record", "earlier", "ratio", "goal");
     PrintRow("at rest: game, % of one core", changes.gameCpu, whole.gameCpu, "%.2f");
     PrintRow("at rest: X server, % of one core", changes.serverCpu, whole.serverCpu, "%.2f");
-    PrintRow("at rest: game + X server", changes.gameCpu + changes.serverCpu, whole.gameCpu + whole.serverCpu, "%.2f");
-    PrintRow("game CPU per presented frame, ms", changes.cpuPerFrameMs, whole.cpuPerFrameMs, "%.3f");
+    PrintRow("at rest: game + X server", changes.gameCpu + changes.serverCpu, whole.gameCpu + whole.serverCpu, "%.2f",
+             "<= 1.5 %");
+    PrintRow("game CPU per presented frame, ms", changes.cpuPerFrameMs, whole.cpuPerFrameMs, "%.3f", "<= 0.15 ms");
     PrintRow("frames presented per second", changes.framesPerSecond, whole.framesPerSecond, "%.1f");
     PrintRow("screen pixels presented per frame", changes.pixelsPerFrame, whole.pixelsPerFrame, "%.0f");
     PrintRow("wake-ups per second (all threads)", changes.wakeupsPerSecond, whole.wakeupsPerSecond, "%.1f");
-    PrintRow("peak RSS, MB", double(changes.peakRssKb) / 1024, double(whole.peakRssKb) / 1024, "%.1f");
-    PrintRow("threads", changes.threads, whole.threads, "%.0f");
-    PrintRow("exec to first picture, ms", changes.firstPictureMs, whole.firstPictureMs, "%.1f");
+    PrintRow("in the background: game, %", changes.backgroundCpu, whole.backgroundCpu, "%.2f", "<= 0.5 %");
+    PrintRow("in the background: X server, %", changes.backgroundServerCpu, whole.backgroundServerCpu, "%.2f");
+    PrintRow("in the background: frames presented", double(changes.backgroundFrames), double(whole.backgroundFrames),
+             "%.0f", "0");
     PrintRow("turning (Space every 0.6 s): game, %", changes.turningCpu, whole.turningCpu, "%.2f");
     PrintRow("turning: game + X server, %", changes.turningCpu + changes.turningServerCpu,
-             whole.turningCpu + whole.turningServerCpu, "%.2f");
+             whole.turningCpu + whole.turningServerCpu, "%.2f", "<= 2.5 % (1920x1080)");
+    PrintRow("exec to first picture, ms", changes.firstPictureMs, whole.firstPictureMs, "%.1f", "<= 100 ms (1920x1080)");
+    PrintRow("peak RSS, MB", double(changes.peakRssKb) / 1024, double(whole.peakRssKb) / 1024, "%.1f", "<= 26 MB");
+    PrintRow("threads", changes.threads, whole.threads, "%.0f", "<= 2");
     std::printf("  GL library loaded: %s / %s\n", changes.glLoaded ? "yes" : "no", whole.glLoaded ? "yes" : "no");
 
     PrintSteps(changes);
@@ -573,7 +612,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::printf("\n(c) the game under weston (Wayland, output 800x600 in an Xvfb), %g s at rest:\n", idleSeconds);
-  const Figures wayland = RunGame(x, "changes", idleSeconds, 0, &weston);
+  const Figures wayland = RunGame(x, "record", idleSeconds, 0, 0, &weston);
   if (!wayland.ok) std::printf("  (the game run ended early)\n");
   std::printf("  at rest: game %.2f %% + weston and X server %.2f %% of one core, %.1f frames/s, %.0f screen pixels "
               "per frame, %.1f wake-ups/s\n",

@@ -52,11 +52,27 @@ class Platform {
   // Whether the desktop has asked the program to close (a window manager's close button, Alt+F4).
   // Once asked, the answer stays yes; other pending window events are left to PumpWindowEvents.
   virtual bool CloseRequested() = 0;
+  // Switches the open screen between full screen and the desktop window (the one `--window` opens),
+  // keeping its frame, pacing and focus rule; false if it stays as it was.
+  virtual bool ScreenSwitch(bool windowed) = 0;
+  // Whether the screen shows as the desktop window.
+  virtual bool ScreenWindowed() const = 0;
 
   // ---- Keyboard ----
   virtual bool KeyboardInit() = 0;
   // Fills 256 bytes (bit 7 = down) by DirectInput scan code. False while not in the foreground.
   virtual bool KeyboardRead(uint8_t keys[256]) = 0;
+
+  // ---- Mouse ----
+  // Bit 0 the left button, bit 1 the right; `over` whether the pointer is on the picture, and then
+  // the frame pixel under it (the picture's scaling and bars taken off).
+  struct PointerState {
+    uint8_t buttons = 0;
+    bool over = false;
+    int x = 0, y = 0;
+  };
+  // The pointer now. False while not in the foreground.
+  virtual bool PointerRead(PointerState* state) = 0;
 
   // ---- Audio ----
   virtual bool AudioInit() = 0;

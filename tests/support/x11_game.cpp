@@ -98,7 +98,18 @@ void RealGameTest::StartGame(int w, int h, const std::string& options) {
         if (g[2] <= 0 || g[3] <= 0) return false;
         mapping_ = Mapping::For(g[2], g[3], g[0], g[1]);
         Image shot;
-        return x_.Screenshot(&shot) && Board(shot) == FirstLevelBoard() && YellowPixels(shot, 220, 118, 480, 27) == 0;
+        if (!x_.Screenshot(&shot) || SpriteMatch(shot, mapping_, sprites_[0], 155, 40) < 0.5 ||
+            YellowPixels(shot, 220, 118, 480, 27) != 0)
+          return false;
+        // Past the level-0 frame of the solved board: the centre's cells show the first level's
+        // colours (at some scales a cell is not recognised; none may show the solved colour).
+        const BoardView b = Board(shot), first = FirstLevelBoard();
+        int turned = 0;
+        for (const auto& [w, c] : {std::pair{1, 3}, std::pair{2, 4}, std::pair{3, 1}, std::pair{4, 2}}) {
+          if (b[w][c] == w) return false;
+          turned += b[w][c] == first[w][c];
+        }
+        return turned >= 2;
       },
       30000);
   ASSERT_TRUE(game_.Running()) << Stderr();

@@ -10,7 +10,7 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kKindNames[] = {"flip", "sound", "message", "end", "stop"};
+constexpr const char* kKindNames[] = {"flip", "sound", "message", "end", "stop", "screen"};
 
 }  // namespace
 

@@ -11,10 +11,11 @@ namespace platform {
 
 // One thing the headless platform did that a player would see or hear, at a virtual time.
 struct HeadlessEvent {
-  enum class Kind { kFlip, kSound, kMessage, kEnd, kStop };
+  enum class Kind { kFlip, kSound, kMessage, kEnd, kStop, kScreen };
   uint32_t ms = 0;
   Kind kind = Kind::kFlip;
-  // The frame's number, the sound's slot, `"CAPTION" "TEXT"`, the exit code; empty for a stop.
+  // The frame's number, the sound's slot, `"CAPTION" "TEXT"`, the exit code; empty for a stop; the
+  // screen's new mode, `window` or `full`.
   std::string detail;
 
   bool operator==(const HeadlessEvent&) const = default;

@@ -61,6 +61,15 @@ void HeadlessPlatform::ApplyInputUpTo(uint32_t ms) {
       case InputEvent::kBlur: active_ = false; break;
       case InputEvent::kFocus: active_ = true; break;
       case InputEvent::kClose: closeRequested_ = true; break;
+      case InputEvent::kMove:
+        pointer_.x = e.x;
+        pointer_.y = e.y;
+        pointerInWindow_ = true;
+        pointerShown_.Moved(e.ms);
+        break;
+      case InputEvent::kLeave: pointerInWindow_ = false; break;
+      case InputEvent::kPress: pointer_.buttons = uint8_t(pointer_.buttons | e.code); break;
+      case InputEvent::kRelease: pointer_.buttons = uint8_t(pointer_.buttons & ~e.code); break;
     }
   }
 }
@@ -85,6 +94,7 @@ bool HeadlessPlatform::ScreenOpen(int width, int height, const char*) {
   }
   open_ = true;
   pacer_.Restart();
+  pointerShown_.Hide();
   return true;
 }
 
@@ -97,13 +107,22 @@ bool HeadlessPlatform::PumpWindowEvents() {
   return active_;
 }
 
-void HeadlessPlatform::Present(const uint16_t* pixels, int width, int height, std::span<const FrameArea>) {
+void HeadlessPlatform::Present(const uint16_t* pixels, int width, int height, std::span<const FrameArea> changed) {
   // The display takes a frame at its slot; a frame ready after its slot is shown at once.
   const VirtualClock::time_point ready{VirtualClock::duration(now_)};
   now_ = uint32_t(std::max(ready, pacer_.Schedule(ready)).time_since_epoch().count());
   WriteShotsBefore(now_);
+  // Only the changed areas are taken, as a display that is handed just those would show them: a
+  // frame that changed outside them shows up here as a wrong picture.
   if (keepFrames_ && width == width_ && height == height_)
-    std::memcpy(visible_.data(), pixels, visible_.size() * sizeof(uint16_t));
+    for (const FrameArea& a : changed) {
+      const int x0 = std::max(a.x, 0), y0 = std::max(a.y, 0);
+      const int x1 = std::min(a.x + a.w, width), y1 = std::min(a.y + a.h, height);
+      for (int y = y0; y < y1; ++y) {
+        const size_t at = size_t(y) * size_t(width) + size_t(x0);
+        if (x1 > x0) std::memcpy(visible_.data() + at, pixels + at, size_t(x1 - x0) * sizeof(uint16_t));
+      }
+    }
   ++frames_;
   Log(HeadlessEvent::Kind::kFlip, std::to_string(frames_));
 }
@@ -113,6 +132,22 @@ void HeadlessPlatform::WaitWhileInactive() { now_ += kRefreshMs; }
 bool HeadlessPlatform::CloseRequested() {
   ApplyInputUpTo(now_);
   return closeRequested_;
+}
+
+bool HeadlessPlatform::ScreenSwitch(bool windowed) {
+  if (!open_) return false;
+  if (windowed != windowed_) Log(HeadlessEvent::Kind::kScreen, windowed ? "window" : "full");
+  windowed_ = windowed;
+  return true;
+}
+
+// The headless screen shows the frame pixel for pixel, in either mode.
+bool HeadlessPlatform::PointerRead(PointerState* state) {
+  ApplyInputUpTo(now_);
+  if (!active_) return false;
+  *state = pointer_;
+  state->over = pointerInWindow_ && pointer_.x >= 0 && pointer_.x < width_ && pointer_.y >= 0 && pointer_.y < height_;
+  return true;
 }
 
 bool HeadlessPlatform::KeyboardInit() { return !Fails("keyboard"); }

@@ -14,6 +14,7 @@
 #include "media/platform/headless/headless_shots.h"
 #include "media/platform/headless/key_script.h"
 #include "media/platform/platform.h"
+#include "media/platform/pointer_visibility.h"
 
 namespace platform {
 
@@ -61,6 +62,9 @@ class HeadlessPlatform : public Platform {
   int FrameWidth() const { return width_; }
   int FrameHeight() const { return height_; }
   bool ScreenIsOpen() const { return open_; }
+  bool Windowed() const { return windowed_; }
+  // Whether the pointer shows over the screen now.
+  bool PointerShown() const { return pointerShown_.Shown(now_); }
   // Everything logged so far, in order.
   const std::vector<HeadlessEvent>& Events() const { return events_; }
   // Logs `T stop`, writes pending shots and ends the process with status 0.
@@ -80,8 +84,11 @@ class HeadlessPlatform : public Platform {
   void Present(const uint16_t* pixels, int width, int height, std::span<const FrameArea> changed) override;
   void WaitWhileInactive() override;
   bool CloseRequested() override;
+  bool ScreenSwitch(bool windowed) override;
+  bool ScreenWindowed() const override { return windowed_; }
   bool KeyboardInit() override;
   bool KeyboardRead(uint8_t keys[256]) override;
+  bool PointerRead(PointerState* state) override;
   bool AudioInit() override;
   PlatformSound* AudioCreate(const AudioFormat& format, const uint8_t* data, size_t size) override;
   void AudioPlay(int slot, PlatformSound* sound, bool loop) override;
@@ -114,6 +121,11 @@ class HeadlessPlatform : public Platform {
   std::vector<InputEvent> input_;  // sorted by time
   size_t nextInput_ = 0;
   uint8_t keys_[256] = {};
+  // The pointer: its frame pixel, whether it is over the window at all, the buttons held.
+  PointerState pointer_;
+  bool pointerInWindow_ = false;
+  PointerVisibility pointerShown_;
+  bool windowed_ = false;
   bool active_ = true;
   bool closeRequested_ = false;
   bool open_ = false;

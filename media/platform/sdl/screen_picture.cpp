@@ -1,9 +1,20 @@
+// The picture in the window's memory: the changed areas of each frame, scaled, drawn into the target.
 #include "media/platform/sdl/screen_picture.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace present {
+namespace {
+
+Area Clip(const Area& bounds, const Area& a) {
+  const int x0 = std::max(bounds.x, a.x), y0 = std::max(bounds.y, a.y);
+  const int x1 = std::min(bounds.x + bounds.w, a.x + a.w), y1 = std::min(bounds.y + bounds.h, a.y + a.h);
+  if (x0 >= x1 || y0 >= y1) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
 
 void ScreenPicture::SetTarget(int frameW, int frameH, int screenW, int screenH) {
   frameW_ = frameW;
@@ -11,13 +22,22 @@ void ScreenPicture::SetTarget(int frameW, int frameH, int screenW, int screenH) 
   screenW_ = screenW;
   screenH_ = screenH;
   scaler_.Configure(frameW, frameH, screenW, screenH);
-  shown_.assign(size_t(frameW) * size_t(frameH), 0);
+  shown_.assign(findChanges_ ? size_t(frameW) * size_t(frameH) : 0, 0);
   drawWhole_ = clearBars_ = true;
 }
 
 void ScreenPicture::Invalidate(bool bars) {
   drawWhole_ = true;
   clearBars_ = clearBars_ || bars;
+}
+
+void ScreenPicture::SetFindChanges(bool find) {
+  // The frame last shown was not kept while changes were not looked for.
+  if (find && !findChanges_) {
+    drawWhole_ = true;
+    shown_.assign(size_t(frameW_) * size_t(frameH_), 0);
+  }
+  findChanges_ = find;
 }
 
 const std::vector<Area>& ScreenPicture::Update(const uint16_t* frame, std::span<const platform::FrameArea> changed,
@@ -27,19 +47,28 @@ const std::vector<Area>& ScreenPicture::Update(const uint16_t* frame, std::span<
   if (frameW_ <= 0 || frameH_ <= 0) return screenAreas_;
   const bool cleared = clearBars_;
   if (cleared) {
-    // All black, bars and picture: the target now shows a black frame, and only what is not black
-    // needs drawing. The whole target goes to the display.
+    // All black, bars and picture: the whole target goes to the display.
     for (int y = 0; y < screenH_; ++y)
       std::memset(reinterpret_cast<uint8_t*>(target) + size_t(y) * pitch, 0, size_t(screenW_) * sizeof(uint32_t));
-    std::fill(shown_.begin(), shown_.end(), uint16_t(0));
     screenAreas_.push_back({0, 0, screenW_, screenH_});
     pixelsWritten_ += uint64_t(screenW_) * uint64_t(screenH_);
   }
   frameAreas_.clear();
-  if ((drawWhole_ && !cleared) || alwaysWhole_) frameAreas_.push_back({0, 0, frameW_, frameH_});
-  else
-    for (const platform::FrameArea& c : changed)
-      FindChangesIn(frame, shown_.data(), frameW_, frameH_, {c.x, c.y, c.w, c.h}, &frameAreas_);
+  const Area whole{0, 0, frameW_, frameH_};
+  if (cleared && findChanges_) {
+    // The target shows a black frame now: only what is not black needs drawing.
+    std::fill(shown_.begin(), shown_.end(), uint16_t(0));
+    FindChanges(frame, shown_.data(), frameW_, frameH_, &frameAreas_);
+  } else if (drawWhole_ || cleared || alwaysWhole_) {
+    frameAreas_.push_back(whole);
+  } else {
+    for (const platform::FrameArea& c : changed) {
+      const Area a = Clip(whole, {c.x, c.y, c.w, c.h});
+      if (a.Empty()) continue;
+      if (findChanges_) FindChangesIn(frame, shown_.data(), frameW_, frameH_, a, &frameAreas_);
+      else frameAreas_.push_back(a);
+    }
+  }
 
   for (const Area& a : frameAreas_) {
     const Area s = scaler_.ScreenAreaOf(a);
@@ -48,6 +77,7 @@ const std::vector<Area>& ScreenPicture::Update(const uint16_t* frame, std::span<
       screenAreas_.push_back(s);
       pixelsWritten_ += uint64_t(s.w) * uint64_t(s.h);
     }
+    if (!findChanges_) continue;
     for (int y = a.y; y < a.y + a.h; ++y) {
       const size_t at = size_t(y) * size_t(frameW_) + size_t(a.x);
       std::memcpy(shown_.data() + at, frame + at, size_t(a.w) * sizeof(uint16_t));

@@ -1,5 +1,5 @@
-// The picture in the window's memory: keeps the frame last drawn there and redraws only what a new
-// frame changes, scaled sharp, so that the display is handed just those rectangles.
+// The picture in the window's memory: redraws only what a new frame changes, scaled sharp, so that the
+// display is handed just those rectangles.
 #pragma once
 
 #include <cstddef>
@@ -23,10 +23,13 @@ class ScreenPicture {
   void Invalidate(bool bars);
   // Every update draws the whole frame, as a plain full-frame present does (for comparison).
   void SetAlwaysWhole(bool always) { alwaysWhole_ = always; }
+  // Inside the changed rectangles, only the pixels that differ from the frame last drawn are drawn:
+  // for a caller that cannot tell what changed but hands on the whole frame (for comparison).
+  void SetFindChanges(bool find);
 
-  // Draws into `target` (XRGB8888, rows `pitch` bytes apart) what `frame` changes since the last
-  // update, and returns the screen rectangles written: the ones the display must be given. Outside the
-  // `changed` rectangles the frame is the one of the last update.
+  // Draws into `target` (XRGB8888, rows `pitch` bytes apart) the `changed` rectangles of `frame` (outside
+  // them it is the frame of the last update), and returns the screen rectangles written: the ones the
+  // display must be given.
   const std::vector<Area>& Update(const uint16_t* frame, std::span<const platform::FrameArea> changed, uint32_t* target,
                                   size_t pitch);
   // Screen pixels written by the last update.
@@ -36,10 +39,11 @@ class ScreenPicture {
  private:
   SharpScaler scaler_;
   int frameW_ = 0, frameH_ = 0, screenW_ = 0, screenH_ = 0;
-  std::vector<uint16_t> shown_;  // the frame that the target shows
+  std::vector<uint16_t> shown_;  // the frame that the target shows, while changes are looked for
   bool drawWhole_ = true;
   bool clearBars_ = true;
   bool alwaysWhole_ = false;
+  bool findChanges_ = false;
   std::vector<Area> frameAreas_, screenAreas_;
   uint64_t pixelsWritten_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "media/platform/sdl/sdl_event_pump.h"
 #include "media/platform/sdl/sdl_keymap.h"
 #include "media/platform/sdl/sdl_platform.h"
 
@@ -34,9 +35,9 @@ bool SdlPlatform::KeyboardInit() {
 
 bool SdlPlatform::CloseRequested() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
-  // Fetches what the desktop has sent and takes the quit requests off the queue; window events stay
-  // for the next presented frame.
-  SDL_PumpEvents();
+  // Fetches what the desktop has sent (unless this pass did already) and takes the quit requests off
+  // the queue; window events stay for the next presented frame.
+  sdl_events::PumpIfStale();
   SDL_FlushEvent(SDL_QUIT);
   return quitQueued;
 }
@@ -44,7 +45,7 @@ bool SdlPlatform::CloseRequested() {
 bool SdlPlatform::KeyboardRead(uint8_t keys[256]) {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
   // Pumping updates SDL's key state; the queued window events wait for the next presented frame.
-  SDL_PumpEvents();
+  sdl_events::PumpIfStale();
   SDL_Window* window = SdlWindow(video_);
   if (!window || SDL_GetKeyboardFocus() != window) return false;
   int count = 0;

@@ -24,6 +24,9 @@ class SdlPlatform : public Platform {
   void SetIconFile(const std::string& bmpPath);
   // Presents every frame whole instead of only what changed: the cost to compare against.
   void SetPresentWhole(bool whole);
+  // Looks for the pixels that changed inside the areas each present names: for a runtime that names
+  // the whole frame every time (the cost to compare against).
+  void SetFindChanges(bool find);
 
   // ---- Observation ----
   // Screen pixels converted and handed to the display by the last present.
@@ -37,9 +40,12 @@ class SdlPlatform : public Platform {
   void Present(const uint16_t* pixels, int width, int height, std::span<const FrameArea> changed) override;
   void WaitWhileInactive() override;
   bool CloseRequested() override;
+  bool ScreenSwitch(bool windowed) override;
+  bool ScreenWindowed() const override;
 
   bool KeyboardInit() override;
   bool KeyboardRead(uint8_t keys[256]) override;
+  bool PointerRead(PointerState* state) override;
 
   bool AudioInit() override;
   PlatformSound* AudioCreate(const AudioFormat& format, const uint8_t* data, size_t size) override;
@@ -71,5 +77,15 @@ class SdlPlatform : public Platform {
 
 // The window's state, shared by video (which owns it) and input (which checks the focus).
 SDL_Window* SdlWindow(const SdlPlatform::Video* video);
+// The frame pixel shown at point (x, y) of the window; false over the bars or while nothing is shown.
+bool SdlFramePixelAt(const SdlPlatform::Video* video, int x, int y, int* frameX, int* frameY);
+
+// The pointer over the open screen (sdl_pointer.cpp): hidden until the mouse moves and again a while
+// after it stops. Start when the screen opens, show or hide at every presented frame, stop at close.
+void PointerWatchStart(SDL_Window* window);
+void PointerShowWhileUsed();
+void PointerWatchStop();
+// Whether the pointer shows over the screen now.
+bool PointerShown();
 
 }  // namespace platform

@@ -13,7 +13,9 @@
 #include "media/platform/frame_pacing.h"
 #include "media/platform/sdl/display_error.h"
 #include "media/platform/sdl/display_watch.h"
+#include "media/platform/sdl/pointer_mapping.h"
 #include "media/platform/sdl/screen_picture.h"
+#include "media/platform/sdl/sdl_event_pump.h"
 #include "media/platform/sdl/sdl_platform.h"
 #include "media/platform/sdl/window_canvas.h"
 
@@ -157,11 +159,39 @@ int SDLCALL DropOpeningEvent(void* window, SDL_Event* event) {
   return 1;
 }
 
+// Sizes and places the window for its mode and the frame, on the display it is on, and paces the
+// presents at that display's rate; false if the display's size is not known.
+bool PlaceWindow(SdlPlatform::Video& v) {
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(v.window));
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(display, &bounds) != 0) return false;
+  if (v.windowed) {
+    const SDL_Rect place = WindowedPlace(display, bounds, v.frameWidth, v.frameHeight);
+    SDL_SetWindowSize(v.window, place.w, place.h);
+    SDL_SetWindowPosition(v.window, place.x, place.y);
+  } else {
+    // Display-sized and borderless at the display's origin is full screen with or without a window
+    // manager. Asking for desktop full screen as well lets a window manager keep its panels off it,
+    // but without one SDL waits in vain for an answer (about 100 ms), so it is asked only of one.
+    SDL_SetWindowPosition(v.window, bounds.x, bounds.y);
+    SDL_SetWindowSize(v.window, bounds.w, bounds.h);
+    if (WindowManagerRuns(v.window)) SDL_SetWindowFullscreen(v.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  SDL_DisplayMode mode;
+  v.pacer.SetRate(SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
+  return true;
+}
+
 }  // namespace
 
 SDL_Window* SdlWindow(const SdlPlatform::Video* video) { return video ? video->window : nullptr; }
 
-SdlPlatform::SdlPlatform() : video_(new Video), audio_(nullptr) {}
+SdlPlatform::SdlPlatform() : video_(new Video), audio_(nullptr) {
+  // The runtime names the areas its operations changed; inside them, whose pixels changed only the
+  // pixels tell (a text in a new colour changes its glyphs, not its box), and finding those in so
+  // few pixels costs less than scaling and sending the rest.
+  video_->picture.SetFindChanges(true);
+}
 
 SdlPlatform::~SdlPlatform() {
   // After SDL_Quit (the process end) the window is gone already and must not be touched again.
@@ -173,6 +203,7 @@ SdlPlatform::~SdlPlatform() {
 void SdlPlatform::SetWindowed(bool windowed) { video_->windowed = windowed; }
 void SdlPlatform::SetIconFile(const std::string& bmpPath) { video_->iconFile = bmpPath; }
 void SdlPlatform::SetPresentWhole(bool whole) { video_->picture.SetAlwaysWhole(whole); }
+void SdlPlatform::SetFindChanges(bool find) { video_->picture.SetFindChanges(find); }
 uint64_t SdlPlatform::PixelsLastPresented() const { return video_->pixelsLastPresented; }
 
 bool SdlPlatform::VideoInit() {
@@ -242,28 +273,11 @@ bool SdlPlatform::ScreenOpen(int width, int height, const char* titleUtf8) {
   if (width <= 0 || height <= 0) return fail("the frame has no pixels");
   SDL_SetWindowTitle(v.window, titleUtf8 ? titleUtf8 : "");
 
-  const int display = std::max(0, SDL_GetWindowDisplayIndex(v.window));
-  SDL_Rect bounds;
-  if (SDL_GetDisplayBounds(display, &bounds) != 0) return fail(SDL_GetError());
-  if (v.windowed) {
-    const SDL_Rect place = WindowedPlace(display, bounds, width, height);
-    SDL_SetWindowSize(v.window, place.w, place.h);
-    SDL_SetWindowPosition(v.window, place.x, place.y);
-  } else {
-    // Display-sized and borderless at the display's origin is full screen with or without a window
-    // manager. Asking for desktop full screen as well lets a window manager keep its panels off it,
-    // but without one SDL waits in vain for an answer (about 100 ms), so it is asked only of one.
-    SDL_SetWindowPosition(v.window, bounds.x, bounds.y);
-    SDL_SetWindowSize(v.window, bounds.w, bounds.h);
-    if (WindowManagerRuns(v.window)) SDL_SetWindowFullscreen(v.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-  }
   v.frameWidth = width;
   v.frameHeight = height;
+  if (!PlaceWindow(v)) return fail(SDL_GetError());
 
-  SDL_DisplayMode mode;
-  v.pacer.SetRate(SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
-
-  SDL_ShowCursor(SDL_DISABLE);
+  PointerWatchStart(v.window);
   SDL_ShowWindow(v.window);
   SDL_RaiseWindow(v.window);
   // Raising asks a window manager for focus; with none, only setting the input focus gives it.
@@ -294,11 +308,45 @@ void SdlPlatform::ScreenClose() {
     SDL_SetWindowFullscreen(v.window, 0);
     SDL_HideWindow(v.window);
   }
+  PointerWatchStop();
   SDL_ShowCursor(SDL_ENABLE);
   v.frameWidth = v.frameHeight = 0;
   if (v.canvas) v.canvas->Resized();
   v.open = false;
   v.active = false;
+}
+
+bool SdlPlatform::ScreenSwitch(bool windowed) {
+  Video& v = *video_;
+  if (!v.open || !v.window) return false;
+  if (v.windowed == windowed) return true;
+  v.windowed = windowed;
+  if (windowed) {
+    SDL_SetWindowFullscreen(v.window, 0);
+    SDL_SetWindowBordered(v.window, SDL_TRUE);
+    SDL_SetWindowResizable(v.window, SDL_TRUE);
+  } else {
+    SDL_SetWindowResizable(v.window, SDL_FALSE);
+    SDL_SetWindowBordered(v.window, SDL_FALSE);
+  }
+  if (!PlaceWindow(v)) ReportFailure("screen in its new place", SDL_GetError());
+  // The focus stays with the game, as when the screen opened.
+  SDL_RaiseWindow(v.window);
+  SDL_SetWindowInputFocus(v.window);
+  // The window's canvas has a new size: the next present draws all of it, bars and picture.
+  if (v.canvas) v.canvas->Resized();
+  return true;
+}
+
+bool SdlPlatform::ScreenWindowed() const { return video_->windowed; }
+
+bool SdlFramePixelAt(const SdlPlatform::Video* video, int x, int y, int* frameX, int* frameY) {
+  if (!video || !video->open || !video->window || video->canvasWidth <= 0 || video->canvasHeight <= 0) return false;
+  int windowW = 0, windowH = 0;
+  SDL_GetWindowSize(video->window, &windowW, &windowH);
+  return present::FramePixelAt(video->picture.Scaler().Picture(), video->frameWidth, video->frameHeight,
+                               present::ToMemory(x, windowW, video->canvasWidth),
+                               present::ToMemory(y, windowH, video->canvasHeight), frameX, frameY);
 }
 
 void SdlPlatform::VideoRelease() {
@@ -318,9 +366,11 @@ bool SdlPlatform::PumpWindowEvents() {
   Video& v = *video_;
   if (!v.subsystemUp) return false;
   // Every queued event ends here: the keyboard is read as a state, and a quit request has already been
-  // noted as it was queued (CloseRequested).
+  // noted as it was queued (CloseRequested). The queue is fetched once; SDL_PollEvent would fetch it
+  // again for every event.
+  sdl_events::PumpIfStale();
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
       if (v.open && !v.canvas->Repaint()) v.picture.Invalidate(/*bars=*/true);
       continue;
@@ -348,6 +398,7 @@ bool SdlPlatform::PumpWindowEvents() {
         break;
     }
   }
+  if (v.open) PointerShowWhileUsed();
   return v.active;
 }
 
@@ -374,6 +425,7 @@ void SdlPlatform::Present(const uint16_t* pixels, int width, int height, std::sp
   const bool drawn = DrawFrame(pixels, changed, /*whole=*/false);
   // The frame waits for its own slot (vsync is not to be trusted here); an unchanged frame waits too,
   // so that the game's pace stays the display's.
+  sdl_events::MarkStale();
   std::this_thread::sleep_until(v.pacer.Schedule(FramePacer::Clock::now()));
   // A frame that did not reach the display leaves the picture behind the runtime's idea of it, which
   // hands over only what changes from now on: the next frame is drawn whole.
@@ -385,6 +437,7 @@ void SdlPlatform::WaitWhileInactive() {
   const auto periodMs = std::chrono::ceil<std::chrono::milliseconds>(v.pacer.Period()).count();
   // Sleeps until a window event arrives (the one that may bring the focus back) or a period ends;
   // the event stays queued for the next PumpWindowEvents.
+  sdl_events::MarkStale();
   if (v.subsystemUp) SDL_WaitEventTimeout(nullptr, int(periodMs));
   else std::this_thread::sleep_for(v.pacer.Period());
 }

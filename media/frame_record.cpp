@@ -1,0 +1,220 @@
+// The record of a frame's drawing: operations compared by what they draw, drawn again inside any area.
+#include "media/frame_record.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "media/drawing.h"
+#include "media/sprites.h"
+
+namespace frame_record {
+namespace {
+
+// Lists longer than this (in the part where they differ) are not matched operation by operation:
+// all of that part counts as changed. A frame of the game has about 60 operations.
+constexpr size_t kMatchCells = 1 << 14;
+// More rectangles than this are handed on as one: each costs a pass over the operations.
+constexpr size_t kMostAreas = 64;
+
+// A line's pixels are handed on in bands this many columns wide: a diagonal line's one rectangle
+// would be mostly pixels it does not touch.
+constexpr int32_t kLineBand = 16;
+
+bool Overlap(const PixelArea& a, const PixelArea& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+void Join(PixelArea a, std::vector<PixelArea>* areas);
+
+// Adds the rectangles that hold what `op` may write (its bounds lie inside the frame).
+void AddOpAreas(const Op& op, std::vector<PixelArea>* out) {
+  if (op.bounds.Empty()) return;
+  if (op.kind != Op::Kind::kLine) {
+    Join(op.bounds, out);
+    return;
+  }
+  drawing::LineColumns(op.x, op.y, op.dx, op.dy, kLineBand, op.bounds, [&](const PixelArea& a) { Join(a, out); });
+}
+
+PixelArea Union(const PixelArea& a, const PixelArea& b) {
+  const int32_t x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const int32_t x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+const Op& OpList::Add(Op op, std::string_view text) {
+  if (op.kind == Op::Kind::kText) {
+    op.textAt = uint32_t(texts_.size());
+    op.textSize = uint32_t(text.size());
+    texts_.append(text);
+  }
+  ops_.push_back(op);
+  return ops_.back();
+}
+
+bool OpList::Same(const Op& a, const OpList& other, const Op& b) const {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case Op::Kind::kClear: return a.colour == b.colour && a.bounds == b.bounds;
+    case Op::Kind::kBlit: return a.stamp == b.stamp && a.key == b.key && a.x == b.x && a.y == b.y;
+    case Op::Kind::kLine: return a.x == b.x && a.y == b.y && a.dx == b.dx && a.dy == b.dy && a.colour == b.colour;
+    case Op::Kind::kText:
+      return a.x == b.x && a.y == b.y && a.colour == b.colour && a.back == b.back && Text(a) == other.Text(b);
+    case Op::Kind::kBufferEnd: return a.stamp == b.stamp && a.bounds == b.bounds;
+  }
+  return false;
+}
+
+bool OpList::Reads(const Surface& s) const {
+  return std::any_of(ops_.begin(), ops_.end(), [&](const Op& op) { return op.source == &s; });
+}
+
+void FillArea(Surface& target, uint16_t colour, const PixelArea& clip) {
+  const PixelArea a = Intersection(target.Whole(), clip);
+  if (a.Empty()) return;
+  // Every frame starts with a black clear. A colour of two equal bytes goes through the C library's
+  // byte fill, which writes several times faster than a loop of 16-bit stores.
+  const bool bytes = (colour & 0xFF) == colour >> 8;
+  if (a == target.Whole()) {
+    if (bytes) std::memset(target.pixels.data(), colour & 0xFF, target.pixels.size() * sizeof(uint16_t));
+    else std::fill(target.pixels.begin(), target.pixels.end(), colour);
+    return;
+  }
+  for (int32_t y = a.y; y < a.y + a.h; ++y) {
+    uint16_t* row = target.Row(y) + a.x;
+    if (bytes) std::memset(row, colour & 0xFF, size_t(a.w) * sizeof(uint16_t));
+    else std::fill(row, row + a.w, colour);
+  }
+}
+
+void StretchArea(const Surface& src, Surface& dst, const PixelArea& clip) {
+  const PixelArea a = Intersection(dst.Whole(), clip);
+  if (a.Empty() || !src.HasPixels()) return;
+  // The whole source onto the whole target; a source made for a smaller target is stretched.
+  for (int32_t y = a.y; y < a.y + a.h; ++y) {
+    const uint16_t* srow = src.Row(int32_t(int64_t(y) * src.height / dst.height));
+    uint16_t* drow = dst.Row(y);
+    if (src.width == dst.width) {
+      std::copy(srow + a.x, srow + a.x + a.w, drow + a.x);
+    } else {
+      for (int32_t x = a.x; x < a.x + a.w; ++x) drow[x] = srow[int64_t(x) * src.width / dst.width];
+    }
+  }
+}
+
+void DrawOp(const OpList& list, const Op& op, Surface& target, const PixelArea& clip) {
+  DrawOp(op, list.Text(op), target, clip);
+}
+
+void DrawOp(const Op& op, std::string_view text, Surface& target, const PixelArea& clip) {
+  const PixelArea inside = Intersection(op.bounds, clip);
+  if (inside.Empty()) return;
+  switch (op.kind) {
+    case Op::Kind::kClear: FillArea(target, uint16_t(op.colour), inside); break;
+    case Op::Kind::kBlit: sprites::BlitKeyed(*op.source, op.key, target, op.x, op.y, inside); break;
+    case Op::Kind::kLine: drawing::PlotLine(target, op.x, op.y, op.dx, op.dy, uint16_t(op.colour), inside); break;
+    case Op::Kind::kText: drawing::DrawText(target, text, op.x, op.y, op.back, op.colour, inside); break;
+    case Op::Kind::kBufferEnd: StretchArea(*op.source, target, inside); break;
+  }
+}
+
+void DrawList(const OpList& list, Surface& target, const PixelArea& clip) {
+  for (const Op& op : list.Ops()) DrawOp(list, op, target, clip);
+}
+
+namespace {
+
+// Adds `a` (inside the frame) to `areas`, joining every rectangle it overlaps.
+void Join(PixelArea a, std::vector<PixelArea>* areas) {
+  // Most rectangles of a frame at rest come twice, for the old and the new look of what changed.
+  for (const PixelArea& r : *areas)
+    if (a.x >= r.x && a.y >= r.y && a.x + a.w <= r.x + r.w && a.y + a.h <= r.y + r.h) return;
+  // Joining may make the new rectangle overlap ones it did not before: go round until none does.
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < areas->size();) {
+      if (Overlap(a, (*areas)[i])) {
+        a = Union(a, (*areas)[i]);
+        (*areas)[i] = areas->back();
+        areas->pop_back();
+        joined = true;
+      } else {
+        ++i;
+      }
+    }
+  }
+  areas->push_back(a);
+}
+
+// Many rectangles, or most of the frame, become the one rectangle of the frame.
+void Bound(int32_t width, int32_t height, std::vector<PixelArea>* areas) {
+  uint64_t covered = 0;
+  for (const PixelArea& r : *areas) covered += uint64_t(r.w) * uint64_t(r.h);
+  if (areas->size() > kMostAreas || covered * 4 > uint64_t(width) * uint64_t(height) * 3) {
+    areas->clear();
+    areas->push_back({0, 0, width, height});
+  }
+}
+
+}  // namespace
+
+void AddArea(const PixelArea& area, int32_t width, int32_t height, std::vector<PixelArea>* areas) {
+  const PixelArea a = Clipped(0, 0, width, height, area);
+  if (a.Empty()) return;
+  Join(a, areas);
+  Bound(width, height, areas);
+}
+
+void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_t height,
+                  std::vector<PixelArea>* out) {
+  const std::vector<Op>& a = before.Ops();
+  const std::vector<Op>& b = now.Ops();
+  size_t head = 0;
+  while (head < a.size() && head < b.size() && now.Same(b[head], before, a[head])) ++head;
+  size_t tail = 0;
+  while (tail < a.size() - head && tail < b.size() - head &&
+         now.Same(b[b.size() - 1 - tail], before, a[a.size() - 1 - tail]))
+    ++tail;
+  const size_t n = a.size() - head - tail, m = b.size() - head - tail;
+  // Between the shared head and tail: the longest common subsequence, so that an operation added or
+  // left out does not make all those after it count as changed.
+  std::vector<bool> keptA(n, false), keptB(m, false);
+  if (n > 0 && m > 0 && (n + 1) * (m + 1) <= kMatchCells) {
+    std::vector<uint16_t> len((n + 1) * (m + 1), 0);
+    const auto at = [&](size_t i, size_t j) -> uint16_t& { return len[i * (m + 1) + j]; };
+    for (size_t i = n; i-- > 0;)
+      for (size_t j = m; j-- > 0;)
+        at(i, j) = now.Same(b[head + j], before, a[head + i]) ? uint16_t(at(i + 1, j + 1) + 1)
+                                                              : std::max(at(i + 1, j), at(i, j + 1));
+    for (size_t i = 0, j = 0; i < n && j < m;) {
+      if (now.Same(b[head + j], before, a[head + i])) {
+        keptA[i++] = true;
+        keptB[j++] = true;
+      } else if (at(i + 1, j) >= at(i, j + 1)) {
+        ++i;
+      } else {
+        ++j;
+      }
+    }
+  }
+  // An operation that changed only its colour or content writes where it wrote before: its place is
+  // handed on once.
+  const auto samePlace = [&](const Op& old) {
+    for (size_t j = 0; j < m; ++j) {
+      const Op& op = b[head + j];
+      if (!keptB[j] && op.kind == old.kind && op.bounds == old.bounds && op.x == old.x && op.y == old.y &&
+          op.dx == old.dx && op.dy == old.dy)
+        return true;
+    }
+    return false;
+  };
+  for (size_t i = 0; i < n; ++i)
+    if (!keptA[i] && !samePlace(a[head + i])) AddOpAreas(a[head + i], out);
+  for (size_t j = 0; j < m; ++j)
+    if (!keptB[j]) AddOpAreas(b[head + j], out);
+  Bound(width, height, out);
+}
+
+}  // namespace frame_record

@@ -1,0 +1,80 @@
+// The record of a frame's drawing on the back buffer: the operations that made it, in order, so that two
+// frames can be compared by what was drawn instead of by their pixels, and a part of one drawn again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "media/surface.h"
+
+namespace frame_record {
+
+// One operation that writes the back buffer. Each pixel of a frame is what the last operation covering
+// it wrote, whatever lay below (no operation reads the pixels it covers), so a list drawn again over
+// its own result changes nothing.
+struct Op {
+  enum class Kind : uint8_t { kClear, kBlit, kLine, kText, kBufferEnd };
+  Kind kind = Kind::kClear;
+  // Blits and buffer ends: the surface copied (only while the frame is being recorded: the surface may
+  // be gone later) and what it showed then. Its stamp, not its address, tells one content from another.
+  const Surface* source = nullptr;
+  uint64_t stamp = 0;
+  uint16_t key = 0;                // blits: the colour key
+  int64_t x = 0, y = 0;            // blits and texts: the top left; lines: the start
+  int64_t dx = 0, dy = 0;          // lines
+  uint32_t colour = 0;             // clears and lines: RGB565; texts: the text colour 0x00BBGGRR
+  uint32_t back = 0;               // texts: the box colour 0x00BBGGRR
+  uint32_t textAt = 0, textSize = 0;  // texts: where in the list's text store
+  PixelArea bounds;                // every pixel it may write, inside the frame
+};
+
+// The operations of one frame, in order, with the texts they draw.
+class OpList {
+ public:
+  void Clear() {
+    ops_.clear();
+    texts_.clear();
+  }
+  bool Empty() const { return ops_.empty(); }
+  const std::vector<Op>& Ops() const { return ops_; }
+  // Appends `op`; a text's characters are kept by the list.
+  const Op& Add(Op op, std::string_view text = {});
+  std::string_view Text(const Op& op) const { return std::string_view(texts_).substr(op.textAt, op.textSize); }
+  // Whether op a of this list writes the same pixels as op b of `other`.
+  bool Same(const Op& a, const OpList& other, const Op& b) const;
+  // Whether an operation still to be drawn copies `s`.
+  bool Reads(const Surface& s) const;
+  void Swap(OpList& other) {
+    ops_.swap(other.ops_);
+    texts_.swap(other.texts_);
+  }
+
+ private:
+  std::vector<Op> ops_;
+  std::string texts_;
+};
+
+// Fills what of `clip` lies on `target` with `colour`.
+void FillArea(Surface& target, uint16_t colour, const PixelArea& clip);
+// Copies the whole of `src` onto the whole of `dst`, stretched where their sizes differ, inside `clip`.
+void StretchArea(const Surface& src, Surface& dst, const PixelArea& clip);
+
+// Draws `op` of `list` onto `target`, only inside `clip`.
+void DrawOp(const OpList& list, const Op& op, Surface& target, const PixelArea& clip);
+// The same for an operation of no list; `text` is what a text operation draws.
+void DrawOp(const Op& op, std::string_view text, Surface& target, const PixelArea& clip);
+// Draws every operation of `list`, in order, inside `clip`.
+void DrawList(const OpList& list, Surface& target, const PixelArea& clip);
+
+// The areas of a width x height frame outside which a frame drawn by `now` over the result of `before`
+// equals that result: where the operations that the two lists do not share (in order) write, joined
+// where they overlap into rectangles that do not overlap. Appended to `out`.
+void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_t height, std::vector<PixelArea>* out);
+
+// Adds `a` to `areas`, joining every rectangle it overlaps, so that they stay apart; when
+// they grow many, or cover most of the frame, they become the one rectangle of the frame.
+void AddArea(const PixelArea& a, int32_t width, int32_t height, std::vector<PixelArea>* areas);
+
+}  // namespace frame_record

@@ -1,0 +1,350 @@
+// The record of operations: for random sequences of frames of random drawing, the back buffer after
+// every flip, the picture made of the areas handed to the platform, and the SDL screen picture made of
+// them are each exactly the frame that composing every operation whole gives.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "media/frame_record.h"
+#include "media/interface.h"
+#include "media/platform/font/font.h"
+#include "media/platform/sdl/screen_picture.h"
+#include "media/runtime.h"
+#include "tests/bmp_fixture.h"
+#include "tests/support/test_runtime.h"
+
+void PrintTo(const PixelArea& a, std::ostream* out) {
+  *out << "{" << a.x << "," << a.y << " " << a.w << "x" << a.h << "}";
+}
+
+namespace {
+
+constexpr int kW = 160, kH = 120;
+constexpr int kSprites = 4;
+constexpr int kScreenW = 333, kScreenH = 250;  // the window: not a whole multiple of the frame
+
+// A step of a frame, or the flip that ends it.
+struct Action {
+  enum Kind {
+    kClear,       // ScreenClear a, b, c
+    kBlit,        // SpriteDrawKeyed a at (b, c)
+    kLines,       // a drawing of the back buffer: front colour a, line (b, c) by (d, e), text t at (c, b)
+    kOntoSprite,  // a sprite drawn onto sprite a at (b, c): its pixels change
+    kReload,      // sprite a loaded anew from an image of seed b
+    kFillSprite,  // sprite a cleared to the colour b, c, d: its pixels change, in the background too
+    kKey,         // sprite a keyed with colour b
+    kBuffer,      // the drawing buffer: cleared to a, sprite b blitted at (c, d), copied onto the back buffer
+    kGrab,        // SpriteGrab of the back buffer at (b, c) into the slot after the sprites: a read in the
+                  // middle of a frame
+    kFlip,        // ScreenFlip, with the window active if a
+  } kind;
+  int a = 0, b = 0, c = 0, d = 0, e = 0;
+  std::string text;
+};
+
+Action Step(Action::Kind kind, int a = 0, int b = 0, int c = 0, int d = 0, int e = 0, std::string text = {}) {
+  return {kind, a, b, c, d, e, std::move(text)};
+}
+
+std::vector<uint8_t> SpriteImage(int w, int h, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<uint32_t> px(size_t(w) * size_t(h));
+  // About a third magenta, the game's key, so that blits are keyed.
+  for (uint32_t& p : px) p = random() % 3 == 0 ? 0xFF00FF : random() & 0xFFFFFF;
+  return bmp_fixture::Make(w, h, 24, px);
+}
+
+void LoadSprite(int n, uint32_t seed) {
+  const int w = 10 + int(seed % 5) * 7, h = 8 + int(seed % 3) * 9;
+  const std::vector<uint8_t> bmp = SpriteImage(w, h, seed);
+  ASSERT_TRUE(SpriteLoadMemory(n, bmp.data(), bmp.size()));
+  SpriteSetColorKey(n, 255, 0, 255);
+}
+
+void Play(const Action& a) {
+  switch (a.kind) {
+    case Action::kClear: ScreenClear(a.a, a.b, a.c); break;
+    case Action::kBlit: SpriteDrawKeyed(a.a, a.b, a.c); break;
+    case Action::kLines:
+      DrawBegin(ScreenDrawContext());
+      DrawFrontColor(a.a & 0xFF, (a.a >> 8) & 0xFF, (a.a >> 16) & 0xFF);
+      DrawLine(a.b, a.c, a.d, a.e);
+      DrawBackColor(a.a & 0x7F, 0, 0);
+      DrawMoveTo(a.c, a.b);
+      DrawString(a.text);
+      DrawEnd();
+      break;
+    case Action::kOntoSprite:
+      TargetSelect(a.a);
+      SpriteDrawKeyed((a.a + 1) % kSprites, a.b, a.c);
+      TargetSelect(-1);
+      break;
+    case Action::kReload: LoadSprite(a.a, uint32_t(a.b)); break;
+    case Action::kFillSprite:
+      TargetSelect(a.a);
+      ScreenClear(a.b, a.c, a.d);
+      TargetSelect(-1);
+      break;
+    case Action::kKey: SpriteSetColorKey(a.a, a.b & 0xFF, (a.b >> 8) & 0xFF, (a.b >> 16) & 0xFF); break;
+    case Action::kBuffer:
+      if (ScreenBufferBegin()) {
+        ScreenClear(a.a, 0, 0);
+        SpriteDrawKeyed(a.b, a.c, a.d);
+        ScreenBufferEnd();
+      }
+      break;
+    case Action::kGrab: (void)SpriteGrab(kSprites, a.b, a.c, 12, 9); break;
+    case Action::kFlip: break;
+  }
+}
+
+// A random drawing step; positions reach past every edge, so blits, lines and texts are cut.
+Action RandomDrawing(std::mt19937& r) {
+  const auto pos = [&](int size) { return int(r() % uint32_t(size + 80)) - 40; };
+  static const char* const kTexts[] = {"Level: 1", "Level: 12", "Kolorundell", "\xC4rger", "", "x"};
+  switch (r() % 8) {
+    case 0: return Step(Action::kClear, int(r() % 256), int(r() % 256), int(r() % 256));
+    case 1:
+    case 2: {
+      const int len = int(r() % 60) - 30;
+      return Step(Action::kLines, int(r() & 0xFFFFFF), pos(kW), pos(kH), len, r() % 2 ? len : -len, kTexts[r() % 6]);
+    }
+    // The slot after the sprites holds what a grab took, once one did.
+    default: return Step(Action::kBlit, int(r() % (kSprites + 1)), pos(kW), pos(kH));
+  }
+}
+
+// A step that changes a sprite, goes through the drawing buffer or reads the back buffer.
+Action RandomEvent(std::mt19937& r) {
+  const auto pos = [&](int size) { return int(r() % uint32_t(size + 80)) - 40; };
+  switch (r() % 6) {
+    case 5: return Step(Action::kFillSprite, int(r() % kSprites), int(r() % 256), int(r() % 256), int(r() % 256));
+    case 0: return Step(Action::kOntoSprite, int(r() % kSprites), pos(20), pos(20));
+    case 1: return Step(Action::kReload, int(r() % kSprites), int(r() % 1000));
+    case 2: return Step(Action::kKey, int(r() % kSprites), r() % 2 ? 0xFF00FF : int(r() & 0xFFFFFF));
+    case 3: return Step(Action::kBuffer, int(r() % 256), int(r() % kSprites), pos(kW), pos(kH));
+    default: return Step(Action::kGrab, 0, pos(kW), pos(kH));
+  }
+}
+
+// Frames that mostly repeat the one before, as a game's do: a few drawing steps changed, added or left
+// out, now and then an event among them, a frame that starts with no clear or one that is wholly new.
+std::vector<std::vector<Action>> RandomFrames(uint32_t seed, int count) {
+  std::mt19937 r(seed);
+  std::vector<std::vector<Action>> frames;
+  std::vector<Action> frame = {Step(Action::kClear)};
+  for (int i = 0; i < 12; ++i) frame.push_back(RandomDrawing(r));
+  for (int f = 0; f < count; ++f) {
+    const int changes = int(r() % 3);
+    for (int c = 0; c < changes; ++c) {
+      const size_t at = r() % (frame.size() + 1);
+      switch (r() % 3) {
+        case 0: frame.insert(frame.begin() + long(at), RandomDrawing(r)); break;
+        case 1:
+          if (at < frame.size()) frame.erase(frame.begin() + long(at));
+          break;
+        default:
+          if (at < frame.size()) frame[at] = RandomDrawing(r);
+      }
+    }
+    if (r() % 25 == 0) {
+      frame.clear();
+      for (int i = 0; i < 10; ++i) frame.push_back(RandomDrawing(r));
+    }
+    std::vector<Action> played = frame;
+    if (r() % 4 == 0) {
+      // Often right after a blit of the sprite it changes, one the last frame did not have: that blit
+      // is drawn with the pixels it had, although the frame is composed after the change.
+      const Action event = RandomEvent(r);
+      const long at = long(r() % (played.size() + 1));
+      played.insert(played.begin() + at, event);
+      if (r() % 2) played.insert(played.begin() + at, Step(Action::kBlit, event.a, int(r() % kW), int(r() % kH)));
+    }
+    played.push_back(Step(Action::kFlip, r() % 6 != 0));
+    frames.push_back(played);
+  }
+  return frames;
+}
+
+// The headless display, with the activity the script asks for and the areas of every present kept.
+class ScriptedPlatform : public platform::HeadlessPlatform {
+ public:
+  bool active = true;
+  std::vector<platform::FrameArea> areas;  // of the last present
+  bool presented = false;                  // by the last flip
+
+  bool PumpWindowEvents() override {
+    HeadlessPlatform::PumpWindowEvents();
+    presented = false;
+    return active;
+  }
+  void Present(const uint16_t* pixels, int width, int height, std::span<const platform::FrameArea> changed) override {
+    areas.assign(changed.begin(), changed.end());
+    presented = true;
+    HeadlessPlatform::Present(pixels, width, height, changed);
+  }
+};
+
+struct Shown {
+  std::vector<uint16_t> back;  // the back buffer after the flip; empty where it was not read
+  bool presented = false;
+};
+
+// Plays the frames on a fresh runtime; after each flip `check` sees the platform. The back buffer is
+// read after every presenting flip, and after every other one only if `readAll`: reading it draws a
+// frame put aside, which then would never stay aside.
+template <typename Check>
+std::vector<Shown> PlayFrames(const std::vector<std::vector<Action>>& frames, bool composeWhole, bool readAll,
+                              Check&& check) {
+  test_support::FreshPlatform();
+  auto platform = std::make_unique<ScriptedPlatform>();
+  platform::Install(platform.get());
+  EXPECT_EQ(ScreenInit(), 1);
+  EXPECT_EQ(ScreenOpen(kW, kH, 16, "test"), 1);
+  EXPECT_TRUE(font::Open());
+  screen::SetComposeWhole(composeWhole);
+  for (int n = 0; n < kSprites; ++n) LoadSprite(n, uint32_t(n + 1));
+  std::vector<Shown> shown;
+  for (const std::vector<Action>& frame : frames) {
+    for (const Action& a : frame) {
+      if (a.kind != Action::kFlip) {
+        Play(a);
+        continue;
+      }
+      platform->active = a.a != 0;
+      ScreenFlip();
+      const bool read = readAll || platform->presented;
+      shown.push_back({read ? screen::ComposedBackBuffer().pixels : std::vector<uint16_t>{}, platform->presented});
+      check(*platform, shown.back());
+    }
+  }
+  ScreenClose();
+  test_support::FreshPlatform();
+  return shown;
+}
+
+// The frame drawn whole onto a black window: what the SDL picture must hold.
+std::vector<uint32_t> DrawnWhole(const std::vector<uint16_t>& frame) {
+  present::SharpScaler scaler;
+  scaler.Configure(kW, kH, kScreenW, kScreenH);
+  std::vector<uint32_t> s(size_t(kScreenW) * kScreenH, 0);
+  scaler.Draw(frame.data(), scaler.Picture(), s.data(), size_t(kScreenW) * sizeof(uint32_t));
+  return s;
+}
+
+TEST(FrameRecord, EveryFlipGivesTheFrameThatWholeCompositionGives) {
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::vector<std::vector<Action>> frames = RandomFrames(seed, 60);
+    const std::vector<Shown> whole =
+        PlayFrames(frames, /*composeWhole=*/true, /*readAll=*/true, [](ScriptedPlatform&, const Shown&) {});
+
+    present::ScreenPicture picture;
+    picture.SetTarget(kW, kH, kScreenW, kScreenH);
+    // Drawing the areas as they are, or only the pixels inside them that changed, as the SDL platform does.
+    picture.SetFindChanges(seed % 2 == 0);
+    std::vector<uint32_t> window(size_t(kScreenW) * kScreenH, 0x12345678);
+    std::vector<uint16_t> lastPresented(size_t(kW) * kH, 0);
+    size_t k = 0;
+    int presents = 0, partial = 0;
+    PlayFrames(frames, /*composeWhole=*/false, /*readAll=*/seed % 3 == 0, [&](ScriptedPlatform& p, const Shown& s) {
+      ASSERT_LT(k, whole.size());
+      const Shown& want = whole[k++];
+      ASSERT_EQ(s.presented, want.presented) << "flip " << k;
+      EXPECT_TRUE(s.back.empty() || s.back == want.back) << "the back buffer after flip " << k;
+      if (!s.presented) return;
+      lastPresented = want.back;
+      // The headless display takes only the areas handed to it: it must show the whole frame.
+      EXPECT_TRUE(p.VisibleFrame() == want.back) << "the presented picture after flip " << k;
+      picture.Update(s.back.data(), p.areas, window.data(), size_t(kScreenW) * sizeof(uint32_t));
+      EXPECT_TRUE(window == DrawnWhole(want.back)) << "the SDL picture after flip " << k;
+      uint64_t areaPixels = 0;
+      for (const platform::FrameArea& a : p.areas) areaPixels += uint64_t(a.w) * uint64_t(a.h);
+      partial += areaPixels < uint64_t(kW) * kH;
+      ++presents;
+    });
+    EXPECT_EQ(k, whole.size());
+    // Frames repeat in part, so many are handed on in part only.
+    EXPECT_GT(partial, presents / 4);
+  }
+}
+
+// Frames that the random ones meet only by chance: each must give what whole composition gives.
+TEST(FrameRecord, FramesPutAsideInTheBackgroundAreDrawnWithTheSpritesTheyShowed) {
+  const std::vector<std::vector<Action>> kCases[] = {
+      // Put aside, then its sprite changes, then the back buffer is read.
+      {{Step(Action::kClear), Step(Action::kBlit, 0, 10, 10), Step(Action::kFlip, 0)},
+       {Step(Action::kFillSprite, 0, 200, 100, 50), Step(Action::kGrab, 0, 5, 5), Step(Action::kFlip, 1)}},
+      {{Step(Action::kClear), Step(Action::kBlit, 2, 10, 10), Step(Action::kFlip, 0)},
+       {Step(Action::kReload, 2, 77), Step(Action::kGrab, 0, 5, 5), Step(Action::kFlip, 1)}},
+      // Put aside, then a frame that does not stand alone draws over it.
+      {{Step(Action::kClear), Step(Action::kBlit, 1, 30, 20), Step(Action::kFlip, 0)},
+       {Step(Action::kOntoSprite, 1, 2, 2), Step(Action::kBlit, 2, 35, 25), Step(Action::kFlip, 1)}},
+      // Two frames put aside, the second replacing the first unseen.
+      {{Step(Action::kClear, 9, 9, 9), Step(Action::kBlit, 3, 0, 0), Step(Action::kFlip, 0)},
+       {Step(Action::kClear), Step(Action::kBlit, 3, 50, 50), Step(Action::kFlip, 0)},
+       {Step(Action::kBlit, 0, 60, 60), Step(Action::kFlip, 1)}},
+  };
+  for (const auto& frames : kCases) {
+    const std::vector<Shown> whole =
+        PlayFrames(frames, /*composeWhole=*/true, /*readAll=*/true, [](ScriptedPlatform&, const Shown&) {});
+    size_t k = 0;
+    PlayFrames(frames, /*composeWhole=*/false, /*readAll=*/false, [&](ScriptedPlatform& p, const Shown& s) {
+      ASSERT_LT(k, whole.size());
+      EXPECT_TRUE(s.back.empty() || s.back == whole[k].back) << "the back buffer after flip " << k + 1;
+      if (s.presented) {
+        EXPECT_TRUE(p.VisibleFrame() == whole[k].back) << "the presented picture after flip " << k + 1;
+      }
+      ++k;
+    });
+  }
+}
+
+// Two frames drawn alike hand on nothing; one changed operation hands on just where it was and is.
+TEST(FrameRecord, ChangedAreasAreWhereTheListsDiffer) {
+  using frame_record::Op;
+  const auto blit = [](uint64_t stamp, int64_t x, int64_t y, PixelArea bounds) {
+    return Op{.kind = Op::Kind::kBlit, .stamp = stamp, .x = x, .y = y, .bounds = bounds};
+  };
+  const auto clear = [](uint32_t colour) {
+    return Op{.kind = Op::Kind::kClear, .colour = colour, .bounds = {0, 0, 100, 80}};
+  };
+  const auto line = [](int64_t x, uint32_t colour) {
+    return Op{.kind = Op::Kind::kLine, .x = x, .y = 5, .dx = 10, .dy = 10, .colour = colour, .bounds = {int32_t(x), 5, 11, 11}};
+  };
+  struct Case {
+    const char* name;
+    std::vector<Op> before, now;
+    std::vector<PixelArea> expected;
+  } cases[] = {
+      {"the same list", {clear(0), blit(1, 3, 4, {3, 4, 5, 5})}, {clear(0), blit(1, 3, 4, {3, 4, 5, 5})}, {}},
+      {"a sprite moved",
+       {clear(0), blit(1, 3, 4, {3, 4, 5, 5}), line(50, 7)},
+       {clear(0), blit(1, 60, 40, {60, 40, 5, 5}), line(50, 7)},
+       {{3, 4, 5, 5}, {60, 40, 5, 5}}},
+      {"the same sprite with new pixels", {blit(1, 3, 4, {3, 4, 5, 5})}, {blit(2, 3, 4, {3, 4, 5, 5})}, {{3, 4, 5, 5}}},
+      {"a line in a new colour, handed on in bands of 16 columns of the frame",
+       {clear(0), line(28, 1), line(45, 1)},
+       {clear(0), line(28, 2), line(45, 1)},
+       {{28, 5, 4, 4}, {32, 9, 6, 6}}},
+      {"an operation added in the middle leaves those after it matched",
+       {clear(0), line(0, 1), line(60, 1), line(80, 1)},
+       {clear(0), line(0, 1), blit(5, 30, 40, {30, 40, 4, 4}), line(60, 1), line(80, 1)},
+       {{30, 40, 4, 4}}},
+      {"a new clear colour is the whole frame", {clear(0), line(0, 1)}, {clear(1), line(0, 1)}, {{0, 0, 100, 80}}},
+  };
+  for (const Case& c : cases) {
+    frame_record::OpList before, now;
+    for (const Op& op : c.before) before.Add(op);
+    for (const Op& op : c.now) now.Add(op);
+    std::vector<PixelArea> areas;
+    frame_record::ChangedAreas(before, now, 100, 80, &areas);
+    std::sort(areas.begin(), areas.end(), [](const PixelArea& a, const PixelArea& b) { return a.x < b.x; });
+    EXPECT_EQ(areas, c.expected) << c.name;
+  }
+}
+
+}  // namespace

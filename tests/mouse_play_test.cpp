@@ -1,0 +1,289 @@
+// Playing with the mouse on virtual time: clicks select and turn wheels at the pass's poll, the right
+// button undoes, a held button is one click, clicks made while the game is busy are not kept; the key
+// script's mouse lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/board_rules.h"
+#include "game/game.h"
+#include "media/interface.h"
+#include "media/key_codes.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/headless_run.h"
+#include "tests/support/test_runtime.h"
+
+namespace {
+
+using platform::HeadlessEvent;
+using platform::HeadlessPlatform;
+using test_support::EventKind;
+using Input = HeadlessPlatform::InputEvent;
+
+// The middle of each wheel's hub square, by wheel (the centre's is the black square).
+constexpr int kHubMiddle[6][2] = {{0, 0}, {425, 225}, {525, 325}, {425, 425}, {325, 325}, {425, 325}};
+
+class MousePlayTest : public test_support::StartedGameTest {
+ protected:
+  void MoveTo(int x, int y, uint32_t at) { platform_->AddInputEvent({at, Input::kMove, 0, x, y}); }
+  void Press(uint32_t at, int button = 1) { platform_->AddInputEvent({at, Input::kPress, button}); }
+  void Lift(uint32_t at, int button = 1) { platform_->AddInputEvent({at, Input::kRelease, button}); }
+  // One pass with the left button going down at (x, y) just before its poll, then one with it up.
+  void ClickPasses(int x, int y) {
+    MoveTo(x, y, platform_->Now());
+    Press(platform_->Now());
+    ASSERT_TRUE(game_.Pass());
+    Lift(platform_->Now());
+    ASSERT_TRUE(game_.Pass());
+  }
+  // Passes without input until the outer animation is idle.
+  void RunOuterAnimationOut() {
+    for (int passes = 0; game_.state.turnStep != 0 && passes < 100; ++passes) ASSERT_TRUE(game_.Pass());
+  }
+};
+
+TEST_F(MousePlayTest, AClickOnAWheelsHubOrTileSelectsItAtOnce) {
+  // Every wheel from another one, by its hub and by a tile of its own (the centre's: one it shares).
+  const struct {
+    int from, x, y, to;
+  } kClicks[] = {{5, 425, 225, 1}, {5, 425, 175, 1}, {5, 525, 325, 2}, {5, 575, 325, 2}, {5, 425, 425, 3},
+                 {5, 375, 425, 3}, {5, 325, 325, 4}, {5, 275, 325, 4}, {1, 425, 325, 5}, {2, 425, 325, 5},
+                 {2, 425, 275, 1}, {1, 475, 325, 2}, {4, 425, 375, 3}, {3, 375, 325, 4}, {1, 525, 225, 1},
+                 {3, 100, 100, 3}, {2, 425, 0, 2}};
+  for (const auto& c : kClicks) {
+    SCOPED_TRACE(testing::Message() << "from " << c.from << " at (" << c.x << ", " << c.y << ")");
+    game_.state.selectedWheel = c.from;
+    const Board board = game_.state.board;
+    // An idle pass for the time a pass takes without any pause (after one that takes up the pacing).
+    ASSERT_TRUE(game_.Pass());
+    uint32_t before = platform_->Now();
+    ASSERT_TRUE(game_.Pass());
+    const uint32_t idle = platform_->Now() - before;
+    MoveTo(c.x, c.y, platform_->Now());
+    Press(platform_->Now());
+    before = platform_->Now();
+    ASSERT_TRUE(game_.Pass());
+    EXPECT_EQ(game_.state.selectedWheel, c.to);
+    EXPECT_EQ(platform_->Now() - before, idle) << "a click selects without the arrows' pause";
+    Lift(platform_->Now());
+    ASSERT_TRUE(game_.Pass());
+    EXPECT_EQ(game_.state.turnStep, 0);
+    EXPECT_EQ(game_.state.board, board);
+  }
+}
+
+// What the player sees and hears, and the board, after turning wheel `wheel` and taking the turn back,
+// by keys (Space, then U) or by the mouse (a click on the selected wheel, then the right button); the
+// undo comes `undoAfter` passes after the turn began, while an outer turn still animates or after it.
+struct Seen {
+  std::vector<HeadlessEvent> events;
+  std::vector<uint16_t> frame;
+  Board board{}, turned{}, before{};
+};
+Seen TurnAndUndo(bool mouse, int32_t wheel, int undoAfter) {
+  Game game;
+  HeadlessPlatform& p = test_support::StartFresh(game, 7);
+  EXPECT_TRUE(game.Pass());
+  game.state.selectedWheel = wheel;
+  Seen seen;
+  seen.before = game.state.board;
+  // One pass with the key or button down at its poll, then it goes up.
+  auto press = [&](int key, int button) {
+    if (mouse) {
+      p.AddInputEvent({p.Now(), Input::kMove, 0, kHubMiddle[wheel][0], kHubMiddle[wheel][1]});
+      p.AddInputEvent({p.Now(), Input::kPress, button});
+    } else {
+      p.AddInputEvent({p.Now(), Input::kDown, key});
+    }
+    EXPECT_TRUE(game.Pass());
+    p.AddInputEvent({p.Now(), mouse ? Input::kRelease : Input::kUp, mouse ? button : key});
+  };
+  press(DIK_SPACE, 1);
+  for (int i = 1; i < undoAfter; ++i) EXPECT_TRUE(game.Pass());
+  if (undoAfter > 30) seen.turned = game.state.board;
+  press(DIK_U, 2);
+  for (int i = 0; i < 60; ++i) EXPECT_TRUE(game.Pass());
+  seen.events = p.Events();
+  seen.frame = p.VisibleFrame();
+  seen.board = game.state.board;
+  return seen;
+}
+
+TEST(MousePlay, AClickTurnsTheSelectedWheelAndTheRightButtonTakesTheTurnBackAsTheKeysDo) {
+  const struct {
+    int32_t wheel;
+    int undoAfter;
+  } kCases[] = {{2, 40}, {2, 5}, {5, 40}, {5, 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "wheel " << c.wheel << ", undo " << c.undoAfter << " passes after the turn");
+    const Seen byKeys = TurnAndUndo(false, c.wheel, c.undoAfter), byMouse = TurnAndUndo(true, c.wheel, c.undoAfter);
+    EXPECT_EQ(byMouse.events, byKeys.events);
+    EXPECT_TRUE(byMouse.frame == byKeys.frame);
+    // The turn was made, and taken back.
+    if (c.undoAfter > 30) {
+      Board turned = byMouse.before;
+      if (c.wheel == 5) board_rules::RotateCentre(turned);
+      else board_rules::RotateRow(turned, c.wheel);
+      EXPECT_EQ(byMouse.turned, turned);
+    }
+    EXPECT_EQ(byMouse.board, byMouse.before);
+    // The scramble's turn, the player's, the undo's.
+    EXPECT_EQ(test_support::Select(byMouse.events, EventKind::kSound, "1").size(), 3u);
+  }
+}
+
+TEST_F(MousePlayTest, AButtonHeldDownIsOneClick) {
+  game_.state.selectedWheel = 2;
+  const Board before = game_.state.board;
+  const int sounds = Sounds(1);
+  MoveTo(525, 325, platform_->Now());
+  Press(platform_->Now());
+  // Space held restarts the animation in every pass; the held button started it once, so it ends.
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(Sounds(1), sounds + 1);
+  EXPECT_EQ(game_.state.board, [&] {
+    Board b = before;
+    board_rules::RotateRow(b, 2);
+    return b;
+  }());
+  EXPECT_EQ(game_.state.turnStep, 0);
+}
+
+TEST_F(MousePlayTest, APressWhileTheGameIsBusyCountsOnlyIfStillHeldAtThePoll) {
+  const struct {
+    uint32_t downAfter, upAfter;  // ms after the centre turn began; 0: not released
+    int32_t selected;
+  } kCases[] = {{100, 200, 5}, {100, 0, 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "pressed " << c.downAfter << " ms into the turn, released at " << c.upAfter);
+    game_.state.selectedWheel = 5;
+    const uint32_t start = platform_->Now();
+    MoveTo(425, 225, start);
+    Press(start + c.downAfter);
+    if (c.upAfter) Lift(start + c.upAfter);
+    // Space turns the centre: 25 frames of 20 ms inside this pass, no poll meanwhile.
+    PassWith(DIK_SPACE);
+    ASSERT_GE(platform_->Now() - start, 500u);
+    ASSERT_TRUE(game_.Pass());
+    EXPECT_EQ(game_.state.selectedWheel, c.selected);
+    Lift(platform_->Now());
+    ASSERT_TRUE(game_.Pass());
+  }
+}
+
+TEST_F(MousePlayTest, NoClickOffThePictureOrInTheBackground) {
+  game_.state.selectedWheel = 5;
+  // The pointer left the window: the button goes down where it was last seen, yet outside.
+  MoveTo(425, 225, platform_->Now());
+  platform_->AddInputEvent({platform_->Now(), Input::kLeave});
+  ClickPasses(-1, -1);
+  EXPECT_EQ(game_.state.selectedWheel, 5);
+  // Past the frame's edges.
+  ClickPasses(800, 225);
+  ClickPasses(425, 600);
+  EXPECT_EQ(game_.state.selectedWheel, 5);
+  // In the background the poll fails and nothing is clicked.
+  platform_->AddInputEvent({platform_->Now(), Input::kBlur});
+  ClickPasses(425, 225);
+  platform_->AddInputEvent({platform_->Now(), Input::kFocus});
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.state.selectedWheel, 5);
+  // The right button selects nothing.
+  MoveTo(425, 225, platform_->Now());
+  Press(platform_->Now(), 2);
+  ASSERT_TRUE(game_.Pass());
+  Lift(platform_->Now(), 2);
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.state.selectedWheel, 5);
+  // And then a click where the pointer is selects as usual.
+  ClickPasses(425, 225);
+  EXPECT_EQ(game_.state.selectedWheel, 1);
+}
+
+TEST_F(MousePlayTest, ClicksComeAfterEscAndTheKeysBeforeIt) {
+  // A click and Esc in one pass: the game ends there, the click does not act.
+  game_.state.selectedWheel = 5;
+  MoveTo(425, 225, platform_->Now());
+  Press(platform_->Now());
+  Hold(DIK_ESCAPE);
+  EXPECT_FALSE(game_.Pass());
+  EXPECT_EQ(game_.state.selectedWheel, 5);
+  Release(DIK_ESCAPE);
+  Lift(platform_->Now());
+  ASSERT_TRUE(game_.Pass());
+  // Up and a click on the bottom wheel in one pass: the arrow first (to wheel 1), then the click.
+  MoveTo(425, 425, platform_->Now());
+  Press(platform_->Now());
+  PassWith(DIK_UP);
+  EXPECT_EQ(game_.state.selectedWheel, 3);
+}
+
+TEST(MouseScriptTest, KeyScriptLinesMoveThePointerAndPressTheButtons) {
+  HeadlessPlatform p;
+  std::string error;
+  ASSERT_TRUE(p.ParseKeyScript("0 move 10 20\n0 press left\n0 press right\n5 release left\n8 move -3 700\n"
+                               "9 leave\n",
+                               &error))
+      << error;
+  const struct {
+    uint32_t at;
+    uint8_t buttons;
+    bool over;
+    int x, y;
+  } kSteps[] = {{0, 3, true, 10, 20}, {5, 2, true, 10, 20}, {8, 2, false, 0, 0}, {9, 2, false, 0, 0}};
+  for (const auto& s : kSteps) {
+    SCOPED_TRACE(s.at);
+    p.Sleep(s.at - p.Now());
+    platform::Platform::PointerState state;
+    ASSERT_TRUE(p.PointerRead(&state));
+    EXPECT_EQ(state.buttons, s.buttons);
+    EXPECT_EQ(state.over, s.over);
+    if (s.over) {
+      EXPECT_EQ(state.x, s.x);
+      EXPECT_EQ(state.y, s.y);
+    }
+  }
+  for (const char* bad : {"0 move 10\n", "0 move 10 20 30\n", "0 move x 20\n", "0 press middle\n", "0 press\n",
+                          "0 release left right\n", "0 leave now\n", "0 down Space 3\n", "0 move +1 2\n"}) {
+    HeadlessPlatform q;
+    EXPECT_FALSE(q.ParseKeyScript(bad, &error)) << bad;
+    EXPECT_NE(error.find("line 1"), std::string::npos) << bad;
+  }
+}
+
+TEST(MouseScriptTest, TheDriverPlaysByMouse) {
+  // After the first scramble (which ends at 816 ms with the centre selected): a click on the right
+  // wheel selects it, a second click turns it; its turn is heard 24 frames of 20 ms later.
+  const auto r = test_support::RunKeys("1000 move 525 325\n1000 press left\n1100 release left\n"
+                                       "1200 press left\n1300 release left\n3000 down Esc\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+  const auto turns = r.Of(EventKind::kSound, "1");
+  ASSERT_EQ(turns.size(), 2u);
+  EXPECT_GE(turns[1].ms, 1200u + 23 * 20);
+  EXPECT_LE(turns[1].ms, 1200u + 25 * 20 + 16);
+}
+
+TEST(PointerVisibilityTest, HiddenUntilTheMouseMovesThenForThreeSecondsAfterItStops) {
+  HeadlessPlatform& p = test_support::FreshPlatform();
+  ASSERT_TRUE(p.ScreenOpen(800, 600, ""));
+  p.AddInputEvent({1000, Input::kMove, 0, 5, 5});
+  p.AddInputEvent({2000, Input::kMove, 0, 6, 5});
+  const struct {
+    uint32_t at;
+    bool shown;
+  } kTimes[] = {{0, false}, {999, false}, {1000, true}, {4999, true}, {5000, false}, {9000, false}};
+  for (const auto& t : kTimes) {
+    p.Sleep(t.at - p.Now());
+    p.PumpWindowEvents();
+    EXPECT_EQ(p.PointerShown(), t.shown) << t.at;
+  }
+  // A screen opened anew hides a pointer that has not moved since.
+  p.AddInputEvent({9000, Input::kMove, 0, 7, 5});
+  p.PumpWindowEvents();
+  EXPECT_TRUE(p.PointerShown());
+  ASSERT_TRUE(p.ScreenOpen(800, 600, ""));
+  EXPECT_FALSE(p.PointerShown());
+}
+
+}  // namespace

@@ -37,8 +37,7 @@ class DisplayLossTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const std::string why = test_support::X11SkipReason(); !why.empty()) GTEST_SKIP() << why;
-    dir_ = test_support::FreshProgramDir();
-    fs::copy_file(test_support::BinaryDir() + "/kolorundell", dir_ + "kolorundell");
+    dir_ = test_support::FreshProgramDirWithGame();
   }
 
   std::string SavePath() const { return dir_ + "IMG/Kolorundell.txt"; }

@@ -22,6 +22,7 @@
 #include "media/key_codes.h"
 #include "media/storage/game_files.h"
 #include "tests/support/child_and_files.h"
+#include "tests/support/game_fixture.h"
 #include "tests/support/headless_run.h"
 #include "tests/support/test_runtime.h"
 #include "tests/support/watched_platform.h"
@@ -31,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::HeadlessPlatform;
 using test_support::EventKind;
+using test_support::MixedBoard;
 using test_support::ReadBytes;
 
 // One presented frame and the virtual time it was shown at.
@@ -38,15 +40,6 @@ struct Shown {
   uint32_t ms;
   std::vector<uint16_t> pixels;
 };
-
-// A board on which no wheel holds one colour, so every turn visibly moves tiles.
-Board MixedBoard() {
-  Board b{};
-  const int32_t rows[5][4] = {{1, 2, 3, 4}, {2, 3, 4, 1}, {3, 4, 1, 2}, {4, 1, 2, 3}, {1, 2, 3, 4}};
-  for (int w = 1; w <= 5; ++w)
-    for (int c = 1; c <= 4; ++c) b[w][c] = rows[w - 1][c - 1];
-  return b;
-}
 
 uint16_t Rgb565(int r, int g, int b) { return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
 // The help panel's ground, and a point on it that the playing screen leaves black.

@@ -21,15 +21,7 @@ namespace {
 using platform::HeadlessEvent;
 using platform::HeadlessPlatform;
 using test_support::EventKind;
-
-// A board on which no wheel holds one colour, so every turn visibly moves tiles.
-Board MixedBoard() {
-  Board b{};
-  const int32_t rows[5][4] = {{1, 2, 3, 4}, {2, 3, 4, 1}, {3, 4, 1, 2}, {4, 1, 2, 3}, {1, 2, 3, 4}};
-  for (int w = 1; w <= 5; ++w)
-    for (int c = 1; c <= 4; ++c) b[w][c] = rows[w - 1][c - 1];
-  return b;
-}
+using test_support::MixedBoard;
 
 Board SolvedBoard() { return board_rules::InitialState().board; }
 

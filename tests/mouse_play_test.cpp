@@ -111,10 +111,7 @@ Seen TurnAndUndo(bool mouse, int32_t wheel, int undoAfter) {
 }
 
 TEST(MousePlay, AClickTurnsTheSelectedWheelAndTheRightButtonTakesTheTurnBackAsTheKeysDo) {
-  const struct {
-    int32_t wheel;
-    int undoAfter;
-  } kCases[] = {{2, 40}, {2, 5}, {5, 40}, {5, 1}};
+  const struct { int32_t wheel, undoAfter; } kCases[] = {{2, 40}, {2, 5}, {5, 40}, {5, 1}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << "wheel " << c.wheel << ", undo " << c.undoAfter << " passes after the turn");
     const Seen byKeys = TurnAndUndo(false, c.wheel, c.undoAfter), byMouse = TurnAndUndo(true, c.wheel, c.undoAfter);

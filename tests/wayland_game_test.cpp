@@ -23,8 +23,7 @@ class WaylandGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const std::string why = test_support::WestonSession::SkipReason(); !why.empty()) GTEST_SKIP() << why;
-    dir_ = test_support::FreshProgramDir();
-    fs::copy_file(test_support::BinaryDir() + "/kolorundell", dir_ + "kolorundell");
+    dir_ = test_support::FreshProgramDirWithGame();
     // The compositor's output fills the X screen, so that its screenshots are the game's picture.
     ASSERT_TRUE(weston_.Start(800, 600));
   }

@@ -24,8 +24,7 @@ class X11RobustnessTest : public ::testing::Test {
   void SetUp() override {
     if (const std::string why = test_support::X11SkipReason(); !why.empty()) GTEST_SKIP() << why;
     // The build's game and its images and sounds in a folder of their own, with no save file.
-    dir_ = test_support::FreshProgramDir();
-    fs::copy_file(test_support::BinaryDir() + "/kolorundell", dir_ + "kolorundell");
+    dir_ = test_support::FreshProgramDirWithGame();
     ASSERT_TRUE(x_.Start(800, 600, 24));
   }
 

@@ -46,4 +46,12 @@ void StartedGameTest::PassWith(int code) {
 
 int StartedGameTest::Sounds(int n) const { return int(Since(0, EventKind::kSound, std::to_string(n)).size()); }
 
+Board MixedBoard() {
+  Board b{};
+  const int32_t rows[5][4] = {{1, 2, 3, 4}, {2, 3, 4, 1}, {3, 4, 1, 2}, {4, 1, 2, 3}, {1, 2, 3, 4}};
+  for (int w = 1; w <= 5; ++w)
+    for (int c = 1; c <= 4; ++c) b[w][c] = rows[w - 1][c - 1];
+  return b;
+}
+
 }  // namespace test_support

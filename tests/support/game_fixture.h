@@ -19,6 +19,9 @@ constexpr int kPacedSteps = 21;
 constexpr uint32_t kPacedStepMs = 40;
 constexpr uint32_t kPacingMs = kPacedSteps * kPacedStepMs;
 
+// A board on which no wheel holds one colour, so every turn visibly moves tiles.
+Board MixedBoard();
+
 // A fresh platform seeded with `seed` and a started game that has not run a pass yet; `prepare` may set
 // the platform up before the start-up (a device that fails, say).
 platform::HeadlessPlatform& StartFresh(Game& game, uint32_t seed = 1, std::string* programDir = nullptr,

@@ -46,6 +46,12 @@ std::string FreshProgramDir() {
   return dir;
 }
 
+std::string FreshProgramDirWithGame() {
+  const std::string dir = FreshProgramDir();
+  fs::copy_file(BinaryDir() + "/kolorundell", dir + "kolorundell");
+  return dir;
+}
+
 int RunDriver(const std::string& startIn, const std::string& args, std::string* stderrText) {
   const std::string errPath = TempDir() + "stderr.txt";
   const std::string cmd = "cd " + Quote(startIn) + " && " + Quote(BinaryDir() + "/kolorundell-headless") + " " +

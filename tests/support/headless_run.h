@@ -44,6 +44,8 @@ struct HeadlessResult {
 
 // A new temporary program folder holding a copy of the build's IMG folder (images and sounds).
 std::string FreshProgramDir();
+// The same with a copy of the build's game program beside IMG, for tests of the real game.
+std::string FreshProgramDirWithGame();
 
 // Runs the headless driver with `args` (shell words) in the folder `startIn`; its exit status, or -1.
 int RunDriver(const std::string& startIn, const std::string& args, std::string* stderrText);

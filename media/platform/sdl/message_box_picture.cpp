@@ -10,12 +10,11 @@ namespace message_box {
 namespace {
 
 // The game's own colours: black ground, yellow for what the player acts on, white text.
-constexpr uint32_t kGround = 0x202028;
-constexpr uint32_t kCaptionStrip = 0x3A3A78;
-constexpr uint32_t kText = 0xFFFFFF;
-constexpr uint32_t kButton = 0x3A3A78;
-constexpr uint32_t kButtonEdge = 0xFFFF00;
-constexpr uint32_t kFrame = 0x8080A0;
+struct Colours {
+  uint32_t ground = 0x202028, captionStrip = 0x3A3A78, text = 0xFFFFFF;
+  uint32_t button = 0x3A3A78, buttonEdge = 0xFFFF00, frame = 0x8080A0;
+};
+constexpr Colours kColour;
 
 // Lengths of the design at scale 1, in pixels.
 constexpr int kPadding = 16;
@@ -138,23 +137,24 @@ bool Draw(std::string_view captionUtf8, std::string_view textUtf8, double scale,
 
   out->width = std::min(maxWidth, std::max({Scaled(kMinWidth, scale), widest + 2 * pad, buttonW + 2 * pad}));
   out->height = captionH + pad + int(lines.size()) * cell + pad + buttonH + pad;
-  out->pixels.assign(size_t(out->width) * size_t(out->height), kGround);
+  out->pixels.assign(size_t(out->width) * size_t(out->height), kColour.ground);
   out->okButton = {(out->width - buttonW) / 2, out->height - pad - buttonH, buttonW, buttonH};
 
   Canvas canvas(out);
-  canvas.Fill({0, 0, out->width, captionH}, kCaptionStrip);
+  canvas.Fill({0, 0, out->width, captionH}, kColour.captionStrip);
   font::Mask m;
-  if (font::RenderAt(captionUtf8, points, &m)) canvas.Text(m, pad, captionPad, kText);
+  if (font::RenderAt(captionUtf8, points, &m)) canvas.Text(m, pad, captionPad, kColour.text);
   int y = captionH + pad;
   for (const std::string& line : lines) {
-    if (font::RenderAt(line, points, &m)) canvas.Text(m, pad, y, kText);
+    if (font::RenderAt(line, points, &m)) canvas.Text(m, pad, y, kColour.text);
     y += cell;
   }
   const Rect& ok = out->okButton;
-  canvas.Fill(ok, kButton);
-  canvas.Edge(ok, Scaled(2, scale), kButtonEdge);
-  if (font::RenderAt("OK", points, &m)) canvas.Text(m, ok.x + (ok.w - m.width) / 2, ok.y + (ok.h - m.height) / 2, kText);
-  canvas.Edge({0, 0, out->width, out->height}, frame, kFrame);
+  canvas.Fill(ok, kColour.button);
+  canvas.Edge(ok, Scaled(2, scale), kColour.buttonEdge);
+  if (font::RenderAt("OK", points, &m))
+    canvas.Text(m, ok.x + (ok.w - m.width) / 2, ok.y + (ok.h - m.height) / 2, kColour.text);
+  canvas.Edge({0, 0, out->width, out->height}, frame, kColour.frame);
   return true;
 }
 

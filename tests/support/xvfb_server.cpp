@@ -22,6 +22,15 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
+// A server killed outright cannot take its lock file and socket away; left there, they would keep its
+// display number from every later server of this machine, and repeated runs would use the numbers up.
+void RemoveLeftoversOf(const std::string& display) {
+  if (display.size() < 2) return;
+  const std::string number = display.substr(1);
+  unlink(("/tmp/.X" + number + "-lock").c_str());
+  unlink(("/tmp/.X11-unix/X" + number).c_str());
+}
+
 }  // namespace
 
 bool XvfbServer::Start(const std::string& screen, int timeoutMs) {
@@ -104,6 +113,7 @@ void XvfbServer::Stop() {
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
+      RemoveLeftoversOf(display_);
     }
   }
   pid_ = -1;
@@ -114,6 +124,7 @@ void XvfbServer::Kill() {
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
+    RemoveLeftoversOf(display_);
   }
   pid_ = -1;
   display_.clear();

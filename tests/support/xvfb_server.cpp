@@ -110,14 +110,9 @@ void XvfbServer::Stop() {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      RemoveLeftoversOf(display_);
-    }
   }
-  pid_ = -1;
-  display_.clear();
+  // A server that did not end when asked is ended outright.
+  Kill();
 }
 
 void XvfbServer::Kill() {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/test_runtime.h"
@@ -163,6 +164,27 @@ TEST(XvfbServerTest, AfterAKilledServerTakesAwayOnlyItsOwnFiles) {
   EXPECT_TRUE(Exists(socket)) << "another server's socket file was taken away";
   EXPECT_TRUE(Exists(LockPath(number))) << "another server's lock file was taken away";
   unlink(socket.c_str());
+}
+
+// An X server resets when its last client leaves, and a client that connects while it does is cut off
+// in its handshake: a game started just after the launcher's own check of the server would find the
+// display not answering. The launcher's servers keep going as a desktop's does.
+TEST(XvfbServerTest, KeepsItsStateWhenItsLastClientLeaves) {
+  if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xprop >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "Xvfb or xprop not installed";
+  test_support::XvfbServer server;
+  ASSERT_TRUE(server.Start("8x8x24"));
+  const std::string display = "DISPLAY=" + server.Display() + " ";
+  ASSERT_EQ(std::system((display + "xprop -root -f KOLORUNDELL_MARK 8s -set KOLORUNDELL_MARK kept").c_str()), 0);
+  // Time for the server to see the client go.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::string said;
+  if (FILE* p = popen((display + "xprop -root KOLORUNDELL_MARK 2>&1").c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) said += buf;
+    pclose(p);
+  }
+  EXPECT_NE(said.find("\"kept\""), std::string::npos) << "the server reset when its last client left: " << said;
 }
 
 }  // namespace

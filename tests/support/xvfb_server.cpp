@@ -67,8 +67,11 @@ XvfbServer::Outcome XvfbServer::StartOn(int number, const std::string& screen, i
     dup2(null, 1);
     dup2(null, 2);
     const std::string fd = std::to_string(writeEnd);
+    // -noreset: by default the server resets when its last client leaves, and drops a client that
+    // connects meanwhile in its handshake. The launcher's own check is such a last client, and the
+    // game, started just after it, would find the display not answering.
     execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-           "tcp", "-ac", static_cast<char*>(nullptr));
+           "tcp", "-ac", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);

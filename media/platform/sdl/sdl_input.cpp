@@ -1,12 +1,13 @@
-// SDL2 keyboard and close requests: SDL's key state, read while our window has the focus, by
-// DirectInput scan code (letters by the layout's labels), with the presses SDL queued since the last
-// read latched so that a quick tap is not lost; the desktop's request to quit.
+// SDL2 keyboard and close requests: SDL's key state (with the game controllers' keys), read while our
+// window has the focus, by DirectInput scan code (letters by the layout's labels), with the presses SDL
+// queued since the last read latched so that a quick tap is not lost; the desktop's request to quit.
 #include <SDL.h>
 
 #include <atomic>
 #include <cstring>
 
 #include "media/platform/sdl/sdl_event_pump.h"
+#include "media/platform/sdl/sdl_gamepad.h"
 #include "media/platform/sdl/sdl_keymap.h"
 #include "media/platform/sdl/sdl_platform.h"
 
@@ -57,7 +58,10 @@ bool Focused(const SdlPlatform::Video* video) {
   sdl_events::PumpIfStale();
   SDL_Window* window = SdlWindow(video);
   const bool focused = window && SDL_GetKeyboardFocus() == window;
-  if (!focused) presses.Forget();
+  if (!focused) {
+    presses.Forget();
+    gamepad::ForgetPresses();
+  }
   return focused;
 }
 
@@ -74,6 +78,8 @@ bool SdlPlatform::KeyboardInit() {
   quitQueued = false;
   presses.Forget();
   layout.BuildFromSdl();
+  // Controllers are read with the keys; without SDL's controller support the keyboard plays alone.
+  gamepad::Start();
   return true;
 }
 
@@ -93,6 +99,7 @@ bool SdlPlatform::KeyboardRead(uint8_t keys[256]) {
   if (!state) return false;
   layout.Map(state, count, keys);
   presses.TakeKeys(keys);
+  gamepad::AddKeys(keys);
   return true;
 }
 

@@ -89,9 +89,8 @@ void SettleList(frame_record::OpList& ops, bool drawn, bool undescribed) {
   if (state.composeWhole || undescribed || !state.shownDescribed)
     changed.push_back(back.Whole());
   else
-    frame_record::ChangedAreas(state.shownOps, ops, back.width, back.height, &changed);
-  if (!drawn)
-    for (const PixelArea& a : changed) frame_record::DrawList(ops, back, a);
+    frame_record::ChangedAreas(state.shownOps, ops, back.width, back.height, &changed, &state.areaScratch);
+  if (!drawn) frame_record::DrawListIn(ops, back, changed);
   for (const PixelArea& a : changed) frame_record::AddArea(a, back.width, back.height, &state.unshown);
   state.shownDescribed = !undescribed;
   state.shownOps.Swap(ops);

@@ -48,6 +48,7 @@ struct ScreenState {
   bool composeWhole = false;       // every operation drawn as it comes and every frame handed on whole
   std::vector<PixelArea> unshown;  // where the back buffer changed since the platform last presented it
   std::vector<PixelArea> changedScratch;
+  frame_record::AreaScratch areaScratch;
   std::vector<platform::FrameArea> presentScratch;
   uint64_t nextStamp = 1;
 };

@@ -91,6 +91,7 @@ bool Game::Pass() {
 }
 
 void Game::TurnSelectedWheel() {
+  ClearHint();
   if (state.selectedWheel == kWheelCentre) {
     AnimateCentreTurn();
     TurnCentreWheel();
@@ -139,6 +140,7 @@ void Game::HandleExtraKeys() {
   if (undoKey && !undoKeyWasDown) UndoTurn();
   undoKeyWasDown = undoKey;
   RunWaitingUndo();
+  HandleHintKeys();
 }
 
 void Game::Present() {

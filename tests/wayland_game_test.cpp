@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,18 @@ using test_support::Image;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// How many colours an area of a screenshot shows: a text scaled smoothly by the compositor shows
+// hundreds where the same text drawn in the display's own pixels shows a few.
+int DistinctColours(const Image& shot, int x0, int y0, int w, int h) {
+  std::set<int> colours;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) {
+      const test_support::Rgb c = shot.At(x, y);
+      colours.insert((c.r << 16) | (c.g << 8) | c.b);
+    }
+  return int(colours.size());
+}
 
 class WaylandGameTest : public ::testing::Test {
  protected:
@@ -81,6 +95,33 @@ TEST_F(WaylandGameTest, PlaysAsOnX11AndEndsWithEsc) {
   const std::string err = Stderr();
   EXPECT_EQ(err.find("xkbcommon"), std::string::npos) << err;
   EXPECT_EQ(err.find("cannot open"), std::string::npos) << err;
+}
+
+// On a desktop scaled to 200 % the window asks for the display's pixels: the picture is as sharp as on
+// one unscaled, pixel for pixel the headless picture with its texts in as few colours, and a click on
+// the selected centre wheel turns it as Space does.
+TEST_F(WaylandGameTest, AtOutputScaleTwoThePictureIsAsSharpAsUnscaledAndClicksHit) {
+  int colours[3] = {};
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "output scale " << scale);
+    if (scale != 1) {
+      weston_.Stop();
+      ASSERT_TRUE(weston_.Start(800, 600, scale));
+    }
+    StartGame();
+    EXPECT_EQ(UnlikeWithin(false, 15000), 0) << Stderr();
+    Image shot;
+    ASSERT_TRUE(weston_.X().Screenshot(&shot));
+    // The control texts, yellow on black.
+    colours[scale] = DistinctColours(shot, 10, 170, 290, 110);
+    // A tile of the centre wheel, which is selected.
+    weston_.Click(425, 275);
+    // The compositor draws the pointer into the picture until the game hides it, 3 s after it stopped.
+    EXPECT_EQ(UnlikeWithin(true, 8000), 0) << "the click did not turn the centre";
+    game_.Kill();
+  }
+  std::printf("distinct colours of the control texts: %d unscaled, %d at output scale 2\n", colours[1], colours[2]);
+  EXPECT_EQ(colours[2], colours[1]);
 }
 
 TEST_F(WaylandGameTest, TheWindowCarriesTheDesktopEntrysApplicationId) {

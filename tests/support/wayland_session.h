@@ -18,8 +18,9 @@ class WestonSession : OwnsAProcess {
   // Why the real game under weston is not checked in this build or on this machine; empty when it is.
   static std::string SkipReason();
   // Starts Xvfb of width x height and weston in it, with one output of the same size over the whole
-  // screen; true once weston's shell has drawn there.
-  bool Start(int width, int height);
+  // screen; true once weston's shell has drawn there. With a `scale` the output is of that scale, as a
+  // desktop scaled to 200 % is: its clients see it `scale` times smaller, in units of that many pixels.
+  bool Start(int width, int height, int scale = 1);
   void Stop();
   // Ends the compositor at once (SIGKILL), as a crash does.
   void Kill();
@@ -31,6 +32,8 @@ class WestonSession : OwnsAProcess {
   std::vector<std::string> ClientEnv() const;
   // Holds a key in weston's window, which hands it to the client with the keyboard focus.
   void Press(const std::string& key, int holdMs = 100) const;
+  // Clicks the left button at (x, y) of the X screen, as a person clicks: down and up for 100 ms each.
+  void Click(int x, int y) const;
 
  private:
   XServer x_;

@@ -37,6 +37,8 @@ inline constexpr const char* kProgressEnd = " Vorg\xE4nge.";
 inline constexpr const char* kNoSave = "Kein gespeicherter Spielstand vorhanden.";
 inline constexpr const char* kDamagedSave = "Der Spielstand ist besch\xE4" "digt und wurde nicht geladen.";
 inline constexpr const char* kSaveFailed = "Der Spielstand konnte nicht gespeichert werden.";
+// A save that is there but cannot be read (no permission, a folder, a FIFO): not known to be damaged.
+inline constexpr const char* kUnreadableSave = "Der Spielstand konnte nicht gelesen werden.";
 
 // The texts that follow the language of the game's own texts, in one record per language.
 struct Texts {
@@ -62,13 +64,14 @@ struct Texts {
   const char* noSave;
   const char* damagedSave;
   const char* saveFailed;
+  const char* unreadableSave;
 };
 
 inline constexpr Texts kGerman = {
     kAuthorNotice, kCreditLine,    kRightsLine, kDeviceError, kScreenError,     kFarewellCaptionStart,
     kFarewellTextStart, kLevelLine, kFreeSoftware, kInternet, kControls,       kSpaceLine,
     kArrowLine,    kSaveLine,      kLoadLine,   kEscLine,     kProgressStart,   kProgressMiddle,
-    kProgressEnd,  kNoSave,        kDamagedSave, kSaveFailed,
+    kProgressEnd,  kNoSave,        kDamagedSave, kSaveFailed,      kUnreadableSave,
 };
 
 // Written for players of English, not word for word: each line says what a player needs in the
@@ -96,6 +99,7 @@ inline constexpr Texts kEnglish = {
     .noSave = "There is no saved game yet.",
     .damagedSave = "The saved game is damaged and was not loaded.",
     .saveFailed = "The game could not be saved.",
+    .unreadableSave = "The saved game could not be read.",
 };
 
 constexpr const Texts& For(Language language) { return language == Language::kEnglish ? kEnglish : kGerman; }

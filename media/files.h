@@ -15,9 +15,10 @@ struct TempFile {
 struct FileTable {
   std::vector<int> fds;  // by file number; -1 = empty
   int current = -1;      // the descriptor FileWriteLine and FileReadLine use
-  std::vector<bool> writeFailedByFd;
+  std::vector<int> writeErrorByFd;  // the errno of the first write that failed on a descriptor, or 0
   std::vector<TempFile> tempByNumber;  // what FileCreateTemp made under each file number
   unsigned tempCounter = 0;
+  std::string failureReason;  // FileFailureReason
 };
 
 // The name FileCreateTemp gives the n-th temporary file that process `pid` makes beside `path`.

@@ -244,14 +244,18 @@ bool SdlPlatform::VideoInit() {
   // scales windows (Wayland at 200 %), the window asks for the display's own pixels, so that the picture
   // is scaled once, sharply, by us, and not blurred a second time by the compositor.
   const Uint32 kind = v.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS;
-  v.window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | kind);
-  // The window's own surface where the driver has one; else (Wayland) a renderer's texture, made now,
-  // while the window is hidden, since a renderer may have to make the window anew.
+  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | kind;
+  v.window = MakePlainWaylandWindow(flags);
+  if (!v.window) v.window = SDL_CreateWindow("", 0, 0, 1, 1, flags);
+  // The window's own surface where the driver has one; else (Wayland) buffers of our own on its
+  // surface; else a renderer's texture, made now, while the window is hidden, since a renderer may
+  // have to make the window anew.
   if (v.window) {
     v.canvas = MakeSurfaceCanvas(v.window);
     if (!v.canvas) {
       const std::string noSurface = SDL_GetError();
-      v.canvas = MakeTextureCanvas(v.window);
+      v.canvas = MakeShmCanvas(v.window);
+      if (!v.canvas) v.canvas = MakeTextureCanvas(v.window);
       if (!v.canvas) v.canvasError = noSurface + "; no renderer either: " + SDL_GetError();
     }
   }

@@ -47,6 +47,7 @@ bool WestonSession::Start(int width, int height, Renderer renderer, int roomWidt
   const std::string display = x_.Display(), runtime = runtimeDir_, log = runtimeDir_ + "/weston.log";
   const std::string size[2] = {"--width=" + std::to_string(width), "--height=" + std::to_string(height)};
   const std::string socketArg = "--socket=" + socket_, logArg = "--log=" + log;
+  const pid_t parent = getpid();
   // weston 10 names its renderer by this switch alone.
   const char* pixman = renderer == Renderer::kPixman ? "--use-pixman" : static_cast<char*>(nullptr);
   const pid_t pid = fork();
@@ -58,6 +59,7 @@ bool WestonSession::Start(int width, int height, Renderer renderer, int roomWidt
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 1);
     dup2(null, 2);
+    LeaveParentBehind(parent, SIGTERM);
     // No configuration file and no idle lock: the screen shows the client for as long as a test runs.
     execlp("weston", "weston", "--backend=x11-backend.so", "--no-config", "--idle-time=0", socketArg.c_str(),
            size[0].c_str(), size[1].c_str(), logArg.c_str(), pixman, static_cast<char*>(nullptr));

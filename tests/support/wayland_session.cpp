@@ -50,6 +50,7 @@ bool WestonSession::Start(int width, int height, Renderer renderer, int roomWidt
   const std::string size[3] = {"--width=" + std::to_string(width / scale_),
                                "--height=" + std::to_string(height / scale_), "--scale=" + std::to_string(scale_)};
   const std::string socketArg = "--socket=" + socket_, logArg = "--log=" + log;
+  const pid_t parent = getpid();
   // weston 10 names its renderer by this switch alone.
   const char* pixman = renderer == Renderer::kPixman ? "--use-pixman" : static_cast<char*>(nullptr);
   const pid_t pid = fork();
@@ -61,6 +62,7 @@ bool WestonSession::Start(int width, int height, Renderer renderer, int roomWidt
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 1);
     dup2(null, 2);
+    LeaveParentBehind(parent, SIGTERM);
     // No configuration file and no idle lock: the screen shows the client for as long as a test runs.
     execlp("weston", "weston", "--backend=x11-backend.so", "--no-config", "--idle-time=0", socketArg.c_str(),
            size[0].c_str(), size[1].c_str(), size[2].c_str(), logArg.c_str(), pixman, static_cast<char*>(nullptr));

@@ -242,10 +242,13 @@ bool SdlPlatform::VideoInit() {
     return false;
   }
   v.subsystemUp = true;
-  // Hidden until the screen opens; a failure here shows up as ScreenOpen failing.
+  // Hidden until the screen opens; a failure here shows up as ScreenOpen failing. Where the desktop
+  // scales windows (Wayland at 200 %), the window asks for the display's own pixels, so that the picture
+  // is scaled once, sharply, by us, and not blurred a second time by the compositor.
   const Uint32 kind = v.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS;
-  v.window = MakePlainWaylandWindow(SDL_WINDOW_HIDDEN | kind);
-  if (!v.window) v.window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | kind);
+  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | kind;
+  v.window = MakePlainWaylandWindow(flags);
+  if (!v.window) v.window = SDL_CreateWindow("", 0, 0, 1, 1, flags);
   // The window's own surface where the driver has one; else (Wayland) buffers of our own on its
   // surface; else a renderer's texture, made now, while the window is hidden, since a renderer may
   // have to make the window anew.

@@ -17,9 +17,18 @@ class WestonSession : OwnsAProcess {
 
   // Why the real game under weston is not checked in this build or on this machine; empty when it is.
   static std::string SkipReason();
-  // Starts Xvfb of width x height and weston in it, with one output of the same size over the whole
-  // screen; true once weston's shell has drawn there.
-  bool Start(int width, int height);
+  // weston's renderers: its default (OpenGL, in software here) and pixman.
+  enum class Renderer { kDefault, kPixman };
+  // Starts Xvfb of width x height (or of room, where that is larger, for the output to grow into) and
+  // weston in it, with one output of width x height at the screen's top left; true once weston's shell
+  // has drawn there.
+  bool Start(int width, int height, Renderer renderer = Renderer::kDefault, int roomWidth = 0, int roomHeight = 0);
+  // The output's scale from the next Start on (1 at first), as a desktop scaled to 200 % has 2: the
+  // output's pixels stay width x height, its clients see it `scale` times smaller, in units of that
+  // many pixels.
+  void SetOutputScale(int scale) { scale_ = scale; }
+  // Gives weston's output a new size, as a user resizing its window does; a full-screen client follows.
+  bool ResizeOutput(int width, int height) const;
   void Stop();
   // Ends the compositor at once (SIGKILL), as a crash does.
   void Kill();
@@ -31,10 +40,13 @@ class WestonSession : OwnsAProcess {
   std::vector<std::string> ClientEnv() const;
   // Holds a key in weston's window, which hands it to the client with the keyboard focus.
   void Press(const std::string& key, int holdMs = 100) const;
+  // Clicks the left button at (x, y) of the X screen, as a person clicks: down and up for 100 ms each.
+  void Click(int x, int y) const;
 
  private:
   XServer x_;
   pid_t pid_ = -1;
+  int scale_ = 1;
   std::string runtimeDir_, socket_, windowId_;
 };
 

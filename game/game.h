@@ -137,8 +137,8 @@ class Game {
   void ForgetTurns();
   int32_t MoveCount() const { return int32_t(turnsThisLevel.size()); }
   void DrawHelpPanel();
-  // H and R as they go down, unless the help is open.
-  void HandleHintKeys();
+  // H and R as they go down, when the game's keys are `live` (the help panel not in front).
+  void HandleHintKeys(bool live);
   // What H does: shows the hint, or, while one is shown, turns the hinted wheel as Space would.
   void PressHint();
   // Works out the hint for the board as it stands and draws it onto the frame being composed.

@@ -146,7 +146,7 @@ void Game::HandleExtraKeys(bool live) {
   undoKeyWasDown = undoKey;
   // An undo asked for before the panel opened is a turn under way: it goes on beneath the panel.
   RunWaitingUndo();
-  HandleHintKeys();
+  HandleHintKeys(live);
 }
 
 void Game::Present() {

@@ -18,7 +18,7 @@ inline constexpr const char* kDeviceError = "DirectX 7 Fehler!";
 inline constexpr const char* kScreenError = "Es konnte kein Bildschirm aufgebaut werden";
 inline constexpr const char* kFarewellCaptionStart = "Kolorundell V" KOLORUNDELL_VERSION_SHOWN "    ";
 inline constexpr const char* kFarewellTextStart = "Und nicht vergessen meine Homepage zu besuchen unter ";
-inline constexpr const char* kWindowTitle = "Standard";
+inline constexpr const char* kWindowTitle = "Kolorundell";
 
 inline constexpr const char* kLevelLine = "Du bist in Level : ";
 inline constexpr const char* kFreeSoftware = "Kostenlose Software auf meiner Homepage.";
@@ -37,8 +37,12 @@ inline constexpr const char* kProgressEnd = " Vorg\xE4nge.";
 inline constexpr const char* kNoSave = "Kein gespeicherter Spielstand vorhanden.";
 inline constexpr const char* kDamagedSave = "Der Spielstand ist besch\xE4" "digt und wurde nicht geladen.";
 inline constexpr const char* kSaveFailed = "Der Spielstand konnte nicht gespeichert werden.";
+inline constexpr const char* kSoundOff = "Ton aus.";
+inline constexpr const char* kSoundOn = "Ton an.";
+inline constexpr const char* kHelpHint = "F1 zeigt die Hilfe mit allen Tasten.";
 
-// The texts that follow the language of the game's own texts, in one record per language.
+// Every text that follows the game's one language, in one record per language: the language is chosen
+// once at start and F2 in the help switches the whole game by choosing the other record.
 struct Texts {
   const char* authorNotice;
   const char* creditLine;
@@ -62,6 +66,9 @@ struct Texts {
   const char* noSave;
   const char* damagedSave;
   const char* saveFailed;
+  const char* soundOff;  // M's notices
+  const char* soundOn;
+  const char* helpHint;  // the notice of a player's first start
 };
 
 inline constexpr Texts kGerman = {
@@ -69,6 +76,7 @@ inline constexpr Texts kGerman = {
     kFarewellTextStart, kLevelLine, kFreeSoftware, kInternet, kControls,       kSpaceLine,
     kArrowLine,    kSaveLine,      kLoadLine,   kEscLine,     kProgressStart,   kProgressMiddle,
     kProgressEnd,  kNoSave,        kDamagedSave, kSaveFailed,
+    kSoundOff,     kSoundOn,       kHelpHint,
 };
 
 // Written for players of English, not word for word: each line says what a player needs in the
@@ -96,6 +104,9 @@ inline constexpr Texts kEnglish = {
     .noSave = "There is no saved game yet.",
     .damagedSave = "The saved game is damaged and was not loaded.",
     .saveFailed = "The game could not be saved.",
+    .soundOff = "Sound off.",
+    .soundOn = "Sound on.",
+    .helpHint = "Press F1 for the help with every key.",
 };
 
 constexpr const Texts& For(Language language) { return language == Language::kEnglish ? kEnglish : kGerman; }

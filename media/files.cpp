@@ -99,15 +99,8 @@ void FileWriteLine(std::string_view text) {
   if (table.current < 0) return;
   std::string line(text);
   line += "\r\n";
-  size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = write(table.current, line.data() + done, line.size() - done);
-    if (n <= 0) {  // write errors are not reported by this operation, only remembered
-      files::SetWriteFailed(table.current, true);
-      return;
-    }
-    done += size_t(n);
-  }
+  // Write errors are not reported by this operation, only remembered.
+  if (!files::WriteAll(table.current, line)) files::SetWriteFailed(table.current, true);
 }
 
 std::string FileReadLine() {
@@ -145,27 +138,9 @@ intptr_t FileCreateTemp(int32_t f, const char* name) {
   const std::string path = game_files::ResolveGamePath(name ? name : "", kLineFile);
   if (path.empty()) return 0;
   game_files::MakePlayerFolder();
-  // The rename asks only the folder, so a file we may not write would be replaced all the same.
-  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return 0;
-  // What a crash during an earlier save left: so there is never more than the one of the last crash.
-  FileRemoveStaleTemps(name);
-  // Our own name beside the file, so the rename stays within one folder; O_EXCL never reuses a name.
-  int fd = -1;
   std::string temp;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = files::TempName(path, getpid(), ++table.tempCounter);
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) break;
-  }
+  const int fd = files::CreateTempBeside(path, &temp);
   if (fd < 0) return 0;
-  // The new file takes the place of the old one with the old one's permissions: a save the player made
-  // private stays private. Set before the first byte is written.
-  struct stat old;
-  if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && fchmod(fd, old.st_mode & 0777) != 0) {
-    close(fd);
-    unlink(temp.c_str());
-    return 0;
-  }
   const intptr_t handle = files::Store(f, fd);
   if (size_t(f) >= table.tempByNumber.size()) table.tempByNumber.resize(size_t(f) + 1);
   table.tempByNumber[size_t(f)] = {temp, fd};
@@ -186,29 +161,68 @@ int32_t FileCommit(int32_t f, const char* name) {
   table.tempByNumber[size_t(f)] = {};
   // Only the file FileCreateTemp left under f; if another open replaced it, what we wrote is gone.
   const int fd = f < int32_t(table.fds.size()) && table.fds[size_t(f)] == made.fd ? made.fd : -1;
-  platform::Platform& p = platform::Get();
-  bool ok = fd >= 0 && !files::WriteFailedOn(fd);
-  if (ok) ok = p.FileSync(fd);
+  const bool written = fd >= 0 && !files::WriteFailedOn(fd);
   if (fd >= 0) {
     // The descriptor is gone after close() even when it reports an error; the data may not be.
     if (table.current == fd) table.current = -1;
     table.fds[size_t(f)] = -1;
+  }
+  return files::CommitTemp(fd, written, temp, game_files::ResolveGamePath(name ? name : "", kLineFile));
+}
+
+namespace files {
+
+bool WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+int CreateTempBeside(const std::string& path, std::string* temp) {
+  // The rename asks only the folder, so a file we may not write would be replaced all the same.
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return -1;
+  // What a crash during an earlier write left: so there is never more than the one of the last crash.
+  FileRemoveStaleTemps(path.c_str());
+  // Our own name beside the file, so the rename stays within one folder; O_EXCL never reuses a name.
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    *temp = TempName(path, getpid(), ++Table().tempCounter);
+    fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return -1;
+  // The new file takes the place of the old one with the old one's permissions: a save the player made
+  // private stays private. Set before the first byte is written.
+  struct stat old;
+  if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && fchmod(fd, old.st_mode & 0777) != 0) {
+    close(fd);
+    unlink(temp->c_str());
+    return -1;
+  }
+  return fd;
+}
+
+int32_t CommitTemp(int fd, bool written, const std::string& temp, const std::string& target) {
+  platform::Platform& p = platform::Get();
+  bool ok = written && p.FileSync(fd);
+  if (fd >= 0) {
     const bool closed = p.FileClose(fd);
     ok = ok && closed;
   }
-  const std::string target = game_files::ResolveGamePath(name ? name : "", kLineFile);
   if (ok) ok = p.FileRename(temp.c_str(), target.c_str());
   if (!ok) {
     unlink(temp.c_str());
     return 0;
   }
   // The rename is an entry in the folder: until the folder is flushed, a power cut may bring the old
-  // file back. The new file is in place either way; a failed flush is still a save not known to last.
+  // file back. The new file is in place either way; a failed flush is still a file not known to last.
   const size_t slash = target.rfind('/');
   return p.FolderSync(slash == std::string::npos ? "." : target.substr(0, slash + 1)) ? 1 : 0;
 }
-
-namespace files {
 
 std::string TempName(const std::string& path, int pid, unsigned n) {
   return path + ".new-" + std::to_string(pid) + "-" + std::to_string(n);

@@ -117,7 +117,7 @@ void RealGameTest::StartGame(int w, int h, const std::string& options) {
 }
 
 std::pair<std::string, std::array<int, 4>> RealGameTest::GameWindow() const {
-  std::istringstream ids(x_.Output("xdotool search --name '^Standard' 2>/dev/null"));
+  std::istringstream ids(x_.Output("xdotool search --name '^Kolorundell$' 2>/dev/null"));
   std::string id;
   ids >> id;
   std::array<int, 4> g{-1, -1, -1, -1};

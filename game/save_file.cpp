@@ -1,4 +1,7 @@
 // Saving and loading the position in 21 paced, heard steps; a failure leaves game and file as they were.
+#include <string>
+
+#include "game/file_reports.h"
 #include "game/game.h"
 #include "game/save_format.h"
 #include "game/texts.h"
@@ -17,12 +20,20 @@ void Pace() {
   SoundPlay(SOUND_TURN, 0);
 }
 
+// What is wrong with a file that Parse refused, for the line on stderr.
+std::string DamageOf(save_format::Fault fault, size_t line) {
+  if (fault == save_format::Fault::kTooFewLines)
+    return "damaged: only " + std::to_string(line - 1) + " of " + std::to_string(save_format::kLineCount) + " lines";
+  return "damaged: line " + std::to_string(line) + ": " + save_format::FaultName(fault);
+}
+
 }  // namespace
 
 void Game::SaveGame() {
   const save_format::Values values = save_format::ValuesOf(state);
   // The new file is written beside the old one and replaces it only when complete and on disk.
   if (!FileCreateTemp(kFileNumber, save_format::kFileName)) {
+    file_reports::Report("save the game to", save_format::kFileName, FileFailureReason());
     ShowNotice(text->saveFailed);
     return;
   }
@@ -31,6 +42,7 @@ void Game::SaveGame() {
     if (save_format::PacedAfter(line)) Pace();
   }
   if (!FileCommit(kFileNumber, save_format::kFileName)) {
+    file_reports::Report("save the game to", save_format::kFileName, FileFailureReason());
     ShowNotice(text->saveFailed);
     return;
   }
@@ -39,15 +51,24 @@ void Game::SaveGame() {
 
 void Game::LoadGame() {
   // The whole file is checked before anything of the game changes, so a refused file changes nothing.
-  // Anything but a readable regular file (a folder, a FIFO) counts as damaged.
   std::string bytes;
   const LoadResult read = FileReadAll(save_format::kFileName, save_format::kMaxFileBytes, &bytes);
-  if (read.error == LoadError::kNotFound) {
-    ShowNotice(text->noSave);
+  if (!read) {
+    const std::string why = FileFailureReason();
+    file_reports::Report("load the game from", save_format::kFileName,
+                         read.error == LoadError::kTooLarge ? "damaged: " + why : why);
+    // A file far longer than any save is no save of ours; one that is there but cannot be read (no
+    // permission, a folder, a FIFO, a loop of links) may be quite intact.
+    ShowNotice(read.error == LoadError::kNotFound   ? text->noSave
+               : read.error == LoadError::kTooLarge ? text->damagedSave
+                                                    : text->unreadableSave);
     return;
   }
-  const std::optional<save_format::Values> values = read ? save_format::Parse(bytes) : std::nullopt;
+  save_format::Fault fault = save_format::Fault::kNone;
+  size_t faultLine = 0;
+  const std::optional<save_format::Values> values = save_format::Parse(bytes, &fault, &faultLine);
   if (!values) {
+    file_reports::Report("load the game from", save_format::kFileName, DamageOf(fault, faultLine));
     ShowNotice(text->damagedSave);
     return;
   }

@@ -95,14 +95,16 @@ std::string FileText(const Values& values) {
   return text;
 }
 
-std::optional<Values> Parse(std::string_view bytes, Fault* fault) {
-  auto refuse = [fault](Fault why) -> std::optional<Values> {
+std::optional<Values> Parse(std::string_view bytes, Fault* fault, size_t* faultLine) {
+  size_t line = 0;
+  auto refuse = [fault, faultLine, &line](Fault why) -> std::optional<Values> {
     if (fault) *fault = why;
+    if (faultLine) *faultLine = line + 1;
     return std::nullopt;
   };
   Values values{};
   size_t pos = 0;
-  for (size_t line = 0; line < kLineCount; ++line) {
+  for (; line < kLineCount; ++line) {
     // Every line ends in LF, the 28th too: a file cut short inside its last number is refused.
     const size_t lf = bytes.find('\n', pos);
     if (lf == std::string_view::npos) return refuse(Fault::kTooFewLines);

@@ -18,9 +18,9 @@ inline constexpr size_t kLineCount = 28;
 inline constexpr size_t kMaxLineChars = 11;
 // Our files are at most 28 x 13 bytes; anything this large is not one of them.
 inline constexpr size_t kMaxFileBytes = 4096;
-// The highest level we take from a file. Level n scrambles n + 1 turns of 800 ms each, during which no
-// key is read: level 9999 is over two hours of it, which no player reaches; a higher level in a file
-// could hold the game for years.
+// The highest level we take from a file, and the highest the game reaches (the scramble stops there).
+// Level n scrambles n + 1 turns of 800 ms each, during which no key is read: level 9999 is over two
+// hours of it, which no player reaches; a higher level in a file could hold the game for years.
 inline constexpr int32_t kMaxLevel = 9999;
 
 // The values of the file's lines, in file order: 16 cells, 5 hub pairs, the selection, the level.
@@ -47,8 +47,9 @@ void StoreValue(GameState& state, size_t line, int32_t value);
 // The file as the game writes it: each value's decimal text, then CR LF.
 std::string FileText(const Values& values);
 
-// The values of a file's first 28 lines, or nothing (and why, in `fault`) if they are not a save the game
-// can load. Lines may end in CR LF or LF; numbers may carry leading zeros; what follows is not read.
-std::optional<Values> Parse(std::string_view bytes, Fault* fault = nullptr);
+// The values of a file's first 28 lines, or nothing (and why, in `fault`, and on which line, 1 to 28, in
+// `faultLine`) if they are not a save the game can load. Lines may end in CR LF or LF; numbers may carry
+// leading zeros; what follows is not read.
+std::optional<Values> Parse(std::string_view bytes, Fault* fault = nullptr, size_t* faultLine = nullptr);
 
 }  // namespace save_format

@@ -3,6 +3,7 @@
 
 #include "game/board_rules.h"
 #include "game/game.h"
+#include "game/save_format.h"
 #include "media/interface.h"
 
 namespace {
@@ -34,7 +35,9 @@ void Game::ScrambleLevel() {
   // The step after the last one, as a counting loop leaves it; the largest level wraps instead of overflowing.
   state.scrambleStep = int32_t(uint32_t(state.level) + 1u);
   if (state.level < 0) state.scrambleStep = 0;
-  state.level = int32_t(uint32_t(state.level) + 1u);
+  // The level stops at the highest a save can hold: a solved level 9999 is scrambled again as 9999, so
+  // every position the game reaches saves into a file it loads.
+  if (state.level < save_format::kMaxLevel) ++state.level;
   // A new level: the turns of the last one cannot be taken back, and the best level may have risen.
   ForgetTurns();
   NoteLevelReached();

@@ -37,6 +37,8 @@ inline constexpr const char* kProgressEnd = " Vorg\xE4nge.";
 inline constexpr const char* kNoSave = "Kein gespeicherter Spielstand vorhanden.";
 inline constexpr const char* kDamagedSave = "Der Spielstand ist besch\xE4" "digt und wurde nicht geladen.";
 inline constexpr const char* kSaveFailed = "Der Spielstand konnte nicht gespeichert werden.";
+// A save that is there but cannot be read (no permission, a folder, a FIFO): not known to be damaged.
+inline constexpr const char* kUnreadableSave = "Der Spielstand konnte nicht gelesen werden.";
 inline constexpr const char* kSoundOff = "Ton aus.";
 inline constexpr const char* kSoundOn = "Ton an.";
 inline constexpr const char* kHelpHint = "F1 zeigt die Hilfe mit allen Tasten.";
@@ -66,6 +68,7 @@ struct Texts {
   const char* noSave;
   const char* damagedSave;
   const char* saveFailed;
+  const char* unreadableSave;
   const char* soundOff;  // M's notices
   const char* soundOn;
   const char* helpHint;  // the notice of a player's first start
@@ -75,7 +78,7 @@ inline constexpr Texts kGerman = {
     kAuthorNotice, kCreditLine,    kRightsLine, kDeviceError, kScreenError,     kFarewellCaptionStart,
     kFarewellTextStart, kLevelLine, kFreeSoftware, kInternet, kControls,       kSpaceLine,
     kArrowLine,    kSaveLine,      kLoadLine,   kEscLine,     kProgressStart,   kProgressMiddle,
-    kProgressEnd,  kNoSave,        kDamagedSave, kSaveFailed,
+    kProgressEnd,  kNoSave,        kDamagedSave, kSaveFailed,      kUnreadableSave,
     kSoundOff,     kSoundOn,       kHelpHint,
 };
 
@@ -104,6 +107,7 @@ inline constexpr Texts kEnglish = {
     .noSave = "There is no saved game yet.",
     .damagedSave = "The saved game is damaged and was not loaded.",
     .saveFailed = "The game could not be saved.",
+    .unreadableSave = "The saved game could not be read.",
     .soundOff = "Sound off.",
     .soundOn = "Sound on.",
     .helpHint = "Press F1 for the help with every key.",

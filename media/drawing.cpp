@@ -135,7 +135,7 @@ void PlotLine(Surface& s, int64_t x0, int64_t y0, int64_t dx, int64_t dy, uint16
 }
 
 void LineColumns(int64_t x0, int64_t y0, int64_t dx, int64_t dy, int32_t band, const PixelArea& clip,
-                 const std::function<void(const PixelArea&)>& box) {
+                 std::vector<PixelArea>* out) {
   const int64_t adx = std::llabs(dx), ady = std::llabs(dy);
   const bool xMajor = adx >= ady;
   const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
@@ -156,7 +156,7 @@ void LineColumns(int64_t x0, int64_t y0, int64_t dx, int64_t dy, int32_t band, c
     const int64_t x1 = xMajor ? std::min(pa, pb) : std::min(qa, qb), x2 = xMajor ? std::max(pa, pb) : std::max(qa, qb);
     const int64_t y1 = xMajor ? std::min(qa, qb) : std::min(pa, pb), y2 = xMajor ? std::max(qa, qb) : std::max(pa, pb);
     const PixelArea a = Clipped(x1, y1, x2 + 1, y2 + 1, clip);
-    if (!a.Empty()) box(a);
+    if (!a.Empty()) out->push_back(a);
     lo = last + 1;
   }
 }

@@ -54,11 +54,11 @@ void ForgetSurface(const Surface* surface);
 
 // The pixels of the line from (x, y) by (dx, dy), its end point left out, inside `clip` and the surface.
 void PlotLine(Surface& s, int64_t x, int64_t y, int64_t dx, int64_t dy, uint16_t colour, const PixelArea& clip);
-// Hands `box` the rectangles that hold the line's pixels inside `clip`: one for each band of `band`
-// columns (rows, for a line steeper than 45 degrees) of the frame, so that the rectangles of lines a
-// pixel apart meet in a band but those of different bands never overlap.
+// Appends to `out` the rectangles that hold the line's pixels inside `clip`: one for each band of
+// `band` columns (rows, for a line steeper than 45 degrees) of the frame, so that the rectangles of
+// lines a pixel apart meet in a band but those of different bands never overlap.
 void LineColumns(int64_t x, int64_t y, int64_t dx, int64_t dy, int32_t band, const PixelArea& clip,
-                 const std::function<void(const PixelArea&)>& box);
+                 std::vector<PixelArea>* out);
 // The size of the box `text` (Windows-1252) is drawn in; false if it cannot be drawn.
 bool TextSize(std::string_view text, int32_t* width, int32_t* height);
 // The text on its opaque box in the colours 0x00BBGGRR, top left at (left, top), inside `clip`.

@@ -24,16 +24,18 @@ bool Overlap(const PixelArea& a, const PixelArea& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-void Join(PixelArea a, std::vector<PixelArea>* areas);
+bool Contains(const PixelArea& outer, const PixelArea& a) {
+  return a.x >= outer.x && a.y >= outer.y && a.x + a.w <= outer.x + outer.w && a.y + a.h <= outer.y + outer.h;
+}
 
-// Adds the rectangles that hold what `op` may write (its bounds lie inside the frame).
+// Appends the rectangles that hold what `op` may write (its bounds lie inside the frame).
 void AddOpAreas(const Op& op, std::vector<PixelArea>* out) {
   if (op.bounds.Empty()) return;
   if (op.kind != Op::Kind::kLine) {
-    Join(op.bounds, out);
+    out->push_back(op.bounds);
     return;
   }
-  drawing::LineColumns(op.x, op.y, op.dx, op.dy, kLineBand, op.bounds, [&](const PixelArea& a) { Join(a, out); });
+  drawing::LineColumns(op.x, op.y, op.dx, op.dy, kLineBand, op.bounds, out);
 }
 
 PixelArea Union(const PixelArea& a, const PixelArea& b) {
@@ -124,26 +126,37 @@ void DrawList(const OpList& list, Surface& target, const PixelArea& clip) {
   for (const Op& op : list.Ops()) DrawOp(list, op, target, clip);
 }
 
+void DrawListIn(const OpList& list, Surface& target, std::span<const PixelArea> areas) {
+  if (areas.empty()) return;
+  PixelArea all = areas.front();
+  for (const PixelArea& a : areas) all = Union(all, a);
+  // No operation reads the pixels it covers, so drawing each one into every area before the next
+  // gives every area what drawing the whole list into it alone gives.
+  for (const Op& op : list.Ops()) {
+    if (!Overlap(op.bounds, all)) continue;
+    for (const PixelArea& a : areas)
+      if (Overlap(op.bounds, a)) DrawOp(list, op, target, a);
+  }
+}
+
 namespace {
 
-// Adds `a` (inside the frame) to `areas`, joining every rectangle it overlaps.
+// Adds `a` (inside the frame) to `areas`, joining every rectangle it overlaps. They do not overlap
+// each other, so one that holds `a` is the only one it meets, and `a` goes in as it is unless it
+// meets one; a rectangle grown by a join is compared again from the start.
 void Join(PixelArea a, std::vector<PixelArea>* areas) {
-  // Most rectangles of a frame at rest come twice, for the old and the new look of what changed.
-  for (const PixelArea& r : *areas)
-    if (a.x >= r.x && a.y >= r.y && a.x + a.w <= r.x + r.w && a.y + a.h <= r.y + r.h) return;
-  // Joining may make the new rectangle overlap ones it did not before: go round until none does.
-  for (bool joined = true; joined;) {
-    joined = false;
-    for (size_t i = 0; i < areas->size();) {
-      if (Overlap(a, (*areas)[i])) {
-        a = Union(a, (*areas)[i]);
-        (*areas)[i] = areas->back();
-        areas->pop_back();
-        joined = true;
-      } else {
-        ++i;
-      }
+  for (size_t i = 0; i < areas->size();) {
+    PixelArea& r = (*areas)[i];
+    if (!Overlap(a, r)) {
+      ++i;
+      continue;
     }
+    // Most rectangles of a frame at rest come twice, for the old and the new look of what changed.
+    if (Contains(r, a)) return;
+    a = Union(a, r);
+    r = areas->back();
+    areas->pop_back();
+    i = 0;
   }
   areas->push_back(a);
 }
@@ -167,8 +180,13 @@ void AddArea(const PixelArea& area, int32_t width, int32_t height, std::vector<P
   Bound(width, height, areas);
 }
 
-void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_t height,
-                  std::vector<PixelArea>* out) {
+void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_t height, std::vector<PixelArea>* out) {
+  AreaScratch scratch;
+  ChangedAreas(before, now, width, height, out, &scratch);
+}
+
+void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_t height, std::vector<PixelArea>* out,
+                  AreaScratch* scratch) {
   const std::vector<Op>& a = before.Ops();
   const std::vector<Op>& b = now.Ops();
   size_t head = 0;
@@ -180,9 +198,13 @@ void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_
   const size_t n = a.size() - head - tail, m = b.size() - head - tail;
   // Between the shared head and tail: the longest common subsequence, so that an operation added or
   // left out does not make all those after it count as changed.
-  std::vector<bool> keptA(n, false), keptB(m, false);
+  std::vector<uint8_t>& keptA = scratch->keptBefore;
+  std::vector<uint8_t>& keptB = scratch->keptNow;
+  keptA.assign(n, 0);
+  keptB.assign(m, 0);
   if (n > 0 && m > 0 && (n + 1) * (m + 1) <= kMatchCells) {
-    std::vector<uint16_t> len((n + 1) * (m + 1), 0);
+    std::vector<uint16_t>& len = scratch->lengths;
+    len.assign((n + 1) * (m + 1), 0);
     const auto at = [&](size_t i, size_t j) -> uint16_t& { return len[i * (m + 1) + j]; };
     for (size_t i = n; i-- > 0;)
       for (size_t j = m; j-- > 0;)
@@ -190,8 +212,8 @@ void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_
                                                               : std::max(at(i + 1, j), at(i, j + 1));
     for (size_t i = 0, j = 0; i < n && j < m;) {
       if (now.Same(b[head + j], before, a[head + i])) {
-        keptA[i++] = true;
-        keptB[j++] = true;
+        keptA[i++] = 1;
+        keptB[j++] = 1;
       } else if (at(i + 1, j) >= at(i, j + 1)) {
         ++i;
       } else {
@@ -210,10 +232,13 @@ void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_
     }
     return false;
   };
+  std::vector<PixelArea>& pieces = scratch->pieces;
+  pieces.clear();
   for (size_t i = 0; i < n; ++i)
-    if (!keptA[i] && !samePlace(a[head + i])) AddOpAreas(a[head + i], out);
+    if (!keptA[i] && !samePlace(a[head + i])) AddOpAreas(a[head + i], &pieces);
   for (size_t j = 0; j < m; ++j)
-    if (!keptB[j]) AddOpAreas(b[head + j], out);
+    if (!keptB[j]) AddOpAreas(b[head + j], &pieces);
+  for (const PixelArea& piece : pieces) Join(piece, out);
   Bound(width, height, out);
 }
 

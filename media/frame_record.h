@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,10 +68,22 @@ void DrawOp(const OpList& list, const Op& op, Surface& target, const PixelArea& 
 void DrawOp(const Op& op, std::string_view text, Surface& target, const PixelArea& clip);
 // Draws every operation of `list`, in order, inside `clip`.
 void DrawList(const OpList& list, Surface& target, const PixelArea& clip);
+// Draws `list` inside each of `areas`, which do not overlap, in one pass over its operations: each
+// pixel of them ends as DrawList inside that area alone leaves it.
+void DrawListIn(const OpList& list, Surface& target, std::span<const PixelArea> areas);
+
+// Working memory of ChangedAreas, kept from frame to frame so that a frame at rest allocates nothing.
+struct AreaScratch {
+  std::vector<uint16_t> lengths;
+  std::vector<uint8_t> keptBefore, keptNow;
+  std::vector<PixelArea> pieces;
+};
 
 // The areas of a width x height frame outside which a frame drawn by `now` over the result of `before`
 // equals that result: where the operations that the two lists do not share (in order) write, joined
 // where they overlap into rectangles that do not overlap. Appended to `out`.
+void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_t height, std::vector<PixelArea>* out,
+                  AreaScratch* scratch);
 void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_t height, std::vector<PixelArea>* out);
 
 // Adds `a` to `areas`, joining every rectangle it overlaps, so that they stay apart; when

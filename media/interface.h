@@ -201,6 +201,10 @@ bool FileWriteFailed(int32_t f);
 // and `name` stays exactly as it was, unless only the folder's flush failed (the new file is in place
 // but may not outlast a power cut). The new file has the permissions of the one it replaces.
 [[nodiscard]] int32_t FileCommit(int32_t f, const char* name);
+// Why the last FileCreateTemp, FileCommit or FileReadAll failed, in the system's words where it has them
+// ("Permission denied", "renaming it: Is a directory", "a FIFO, not a regular file"); empty after one
+// that succeeded.
+const std::string& FileFailureReason();
 // Where the player's file `name` (the save, the best level) is kept, by the path rule that FileCreateTemp
 // and FileReadAll follow; empty when there is no such place (an installed game without a home).
 std::string FilePlayerPath(const char* name);

@@ -51,9 +51,18 @@ bool Recorded(const Surface& t) {
   return &t == &state.backBuffer && t.HasPixels();
 }
 
+// Everything recorded goes into the back buffer, and the record starts again empty: what the back
+// buffer holds is then more than the record describes, so this frame is handed on whole.
+void ComposeAndStartAgain(ScreenState& state) {
+  ComposeNow();
+  state.frameOps.Clear();
+  state.frameUndescribed = true;
+}
+
 void Record(const frame_record::Op& op, std::string_view text = {}) {
   ScreenState& state = State();
   if (op.bounds.Empty()) return;
+  if (state.frameOps.Ops().size() >= kMaxRecordedOps) ComposeAndStartAgain(state);
   const frame_record::Op& added = state.frameOps.Add(op, text);
   if (state.frameDrawn) frame_record::DrawOp(state.frameOps, added, state.backBuffer, state.backBuffer.Whole());
 }
@@ -80,9 +89,8 @@ void SettleList(frame_record::OpList& ops, bool drawn, bool undescribed) {
   if (state.composeWhole || undescribed || !state.shownDescribed)
     changed.push_back(back.Whole());
   else
-    frame_record::ChangedAreas(state.shownOps, ops, back.width, back.height, &changed);
-  if (!drawn)
-    for (const PixelArea& a : changed) frame_record::DrawList(ops, back, a);
+    frame_record::ChangedAreas(state.shownOps, ops, back.width, back.height, &changed, &state.areaScratch);
+  if (!drawn) frame_record::DrawListIn(ops, back, changed);
   for (const PixelArea& a : changed) frame_record::AddArea(a, back.width, back.height, &state.unshown);
   state.shownDescribed = !undescribed;
   state.shownOps.Swap(ops);

@@ -1,6 +1,7 @@
 // The screen's state: the back buffer every frame is composed in, the drawing target, the window's activity.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -13,6 +14,10 @@
 #include "media/surface.h"
 
 namespace screen {
+
+// A frame is a few dozen operations; one drawn for ever without a flip (a tool that only blits) would
+// keep them all. Past this many the record is composed into the back buffer and begun anew.
+inline constexpr size_t kMaxRecordedOps = 4096;
 
 struct ScreenState {
   bool videoReady = false;  // the platform's video is up (ScreenInit succeeded)
@@ -43,6 +48,7 @@ struct ScreenState {
   bool composeWhole = false;       // every operation drawn as it comes and every frame handed on whole
   std::vector<PixelArea> unshown;  // where the back buffer changed since the platform last presented it
   std::vector<PixelArea> changedScratch;
+  frame_record::AreaScratch areaScratch;
   std::vector<platform::FrameArea> presentScratch;
   uint64_t nextStamp = 1;
 };

@@ -21,7 +21,8 @@ int32_t SettingsWrite(std::string_view text) {
   std::string temp;
   const int fd = files::CreateTempBeside(path, &temp);
   if (fd < 0) return 0;
-  return files::CommitTemp(fd, files::WriteAll(fd, text), temp, path);
+  const int writeError = files::WriteAll(fd, text);
+  return files::CommitTemp(fd, writeError, temp, path);
 }
 
 std::string SettingsPath() { return game_files::SettingsPath(); }

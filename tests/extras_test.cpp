@@ -414,6 +414,18 @@ class BestLevelTest : public ExtrasTest, public ::testing::WithParamInterface<Re
 TEST_P(BestLevelTest, IsReadAtTheStartAndAMissingOrDamagedOneIsRewrittenAsLevelOne) {
   EXPECT_EQ(game_.bestLevel, GetParam().best);
   EXPECT_EQ(RecordFile(), GetParam().afterFirstLevel);
+  // A damaged record (every file here that gives level 1) is told on stderr at the start; a missing one
+  // is no fault: there is no record before the first game.
+  if (GetParam().file) std::ofstream(dir_ + best_level::kFileName, std::ios::binary) << *GetParam().file;
+  Game next;
+  testing::internal::CaptureStderr();
+  next.ReadBestLevel();
+  const bool damaged = GetParam().file && GetParam().best == 1;
+  const std::string why = GetParam().file && GetParam().file->size() > best_level::kMaxFileBytes
+                              ? "damaged: longer than 64 bytes"
+                              : "damaged";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            damaged ? "kolorundell: cannot read the best level from " + dir_ + best_level::kFileName + ": " + why + "\n" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -464,10 +476,61 @@ TEST_F(BestLevelRisesTest, ANewLevelPastTheBestIsWrittenAndReadByTheNextStart) {
 
 TEST_F(BestLevelRisesTest, ARecordThatCannotBeWrittenIsTriedAgainAtTheNextLevel) {
   platform_->FailStep("rename");
+  testing::internal::CaptureStderr();
   ASSERT_NO_FATAL_FAILURE(SolveWithACentreTurn());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "kolorundell: cannot write the best level to " + dir_ + best_level::kFileName + ": replacing the old file failed\n");
   EXPECT_EQ(game_.bestLevel, 2);
   EXPECT_EQ(RecordFile(), "1\n");
   EXPECT_TRUE(game_.bestLevelToWrite);
+}
+
+// A record that is there but cannot be read: told at the start, and each write that fails is told too.
+TEST_F(BestLevelRisesTest, ARecordThatCannotBeReadOrWrittenIsToldOnStderr) {
+  const std::string path = dir_ + best_level::kFileName;
+  fs::remove(path);
+  fs::create_directory(path);
+  Game next;
+  testing::internal::CaptureStderr();
+  next.ReadBestLevel();
+  next.state.level = 4;
+  next.NoteLevelReached();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "kolorundell: cannot read the best level from " + path + ": Is a directory\n"
+            "kolorundell: cannot write the best level to " + path + ": replacing the old file: Is a directory\n");
+  EXPECT_EQ(next.bestLevel, 4);
+  EXPECT_TRUE(fs::is_directory(path));
+}
+
+// Two games sharing one folder, each with the record it read at its start: every new level either of
+// them reaches reads the file again, so the record only ever rises, and a game behind learns of it.
+TEST_F(BestLevelRisesTest, TwoGamesSharingTheFolderNeverMakeTheRecordGoDown) {
+  Game other;
+  other.ReadBestLevel();
+  ASSERT_EQ(other.bestLevel, 1);
+  ASSERT_EQ(game_.bestLevel, 1);
+  const struct {
+    Game* game;
+    int32_t level;      // the new level it reaches
+    const char* file;   // the record afterwards
+    int32_t best;       // what that game then takes for the best level
+  } kSteps[] = {
+      {&other, 7, "7\r\n", 7},
+      {&game_, 3, "7\r\n", 7},  // behind the other: the record stays
+      {&game_, 9, "9\r\n", 9},
+      {&other, 8, "9\r\n", 9},
+      {&other, 9, "9\r\n", 9},  // level with it: nothing to write
+      {&other, 12, "12\r\n", 12},
+      {&game_, 10, "12\r\n", 12},
+  };
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE((step.game == &game_ ? "this game reaches " : "the other reaches ") + std::to_string(step.level));
+    step.game->state.level = step.level;
+    step.game->NoteLevelReached();
+    EXPECT_EQ(RecordFile(), step.file);
+    EXPECT_EQ(step.game->bestLevel, step.best);
+    EXPECT_FALSE(step.game->bestLevelToWrite);
+  }
 }
 
 // ---- English ----

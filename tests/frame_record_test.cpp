@@ -3,6 +3,7 @@
 // them are each exactly the frame that composing every operation whole gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <span>
 #include <string>
@@ -188,6 +189,9 @@ class ScriptedPlatform : public platform::HeadlessPlatform {
   }
 };
 
+// The most operations the frame record held after any step that PlayFrames played.
+size_t largestRecord = 0;
+
 struct Shown {
   std::vector<uint16_t> back;  // the back buffer after the flip; empty where it was not read
   bool presented = false;
@@ -212,6 +216,7 @@ std::vector<Shown> PlayFrames(const std::vector<std::vector<Action>>& frames, bo
     for (const Action& a : frame) {
       if (a.kind != Action::kFlip) {
         Play(a);
+        largestRecord = std::max(largestRecord, runtime::Get().screen.frameOps.Ops().size());
         continue;
       }
       platform->active = a.a != 0;
@@ -233,6 +238,24 @@ std::vector<uint32_t> DrawnWhole(const std::vector<uint16_t>& frame) {
   std::vector<uint32_t> s(size_t(kScreenW) * kScreenH, 0);
   scaler.Draw(frame.data(), scaler.Picture(), s.data(), size_t(kScreenW) * sizeof(uint32_t));
   return s;
+}
+
+// Plays `frames` composed whole and as the record composes them: after every flip the back buffer, where
+// it is read, and the presented picture must be the same. The back buffer is read only after a
+// presenting flip, so frames put aside stay aside.
+void ExpectWhatWholeCompositionGives(const std::vector<std::vector<Action>>& frames) {
+  const std::vector<Shown> whole =
+      PlayFrames(frames, /*composeWhole=*/true, /*readAll=*/true, [](ScriptedPlatform&, const Shown&) {});
+  size_t k = 0;
+  PlayFrames(frames, /*composeWhole=*/false, /*readAll=*/false, [&](ScriptedPlatform& p, const Shown& s) {
+    ASSERT_LT(k, whole.size());
+    EXPECT_TRUE(s.back.empty() || s.back == whole[k].back) << "the back buffer after flip " << k + 1;
+    if (s.presented) {
+      EXPECT_TRUE(p.VisibleFrame() == whole[k].back) << "the presented picture after flip " << k + 1;
+    }
+    ++k;
+  });
+  EXPECT_EQ(k, whole.size());
 }
 
 TEST(FrameRecord, EveryFlipGivesTheFrameThatWholeCompositionGives) {
@@ -272,6 +295,36 @@ TEST(FrameRecord, EveryFlipGivesTheFrameThatWholeCompositionGives) {
   }
 }
 
+// A frame drawn on and on without a flip keeps a record of at most a few thousand operations, and
+// gives, presented, put aside or read, exactly what composing every operation whole gives.
+TEST(FrameRecord, AFrameOfEverMoreDrawingKeepsABoundedRecordAndTheSamePixels) {
+  std::mt19937 r(23);
+  // Drawing alone, which the record keeps to draw lazily, and with events, which draw it early. Each
+  // drawing step is one operation (a blit inside the frame), there is no clear after the first, and one
+  // operation follows the record's second start again: what was drawn before it shows in the end, and
+  // the record left describes only a small part of the frame.
+  const auto drawn = [&] { return Step(Action::kBlit, int(r() % kSprites), int(r() % (kW - 40)), int(r() % (kH - 30))); };
+  std::vector<Action> drawing = {Step(Action::kClear)}, other = drawing, withEvents = drawing;
+  for (size_t i = 0; i < 2 * screen::kMaxRecordedOps; ++i) {
+    drawing.push_back(drawn());
+    other.push_back(drawn());
+    withEvents.push_back(i % 40 == 39 ? RandomEvent(r) : drawn());
+  }
+  std::vector<std::vector<Action>> frames;
+  // While the window is in the background no sprite is drawn: the frame put aside comes last.
+  for (const auto& [actions, active] :
+       {std::pair{&drawing, 1}, {&drawing, 1}, {&other, 1}, {&withEvents, 1}, {&drawing, 1}, {&drawing, 0}}) {
+    frames.push_back(*actions);
+    frames.back().push_back(Step(Action::kFlip, active));
+  }
+  // A short frame after the long ones: it is compared with a frame the record did not describe whole.
+  frames.push_back({Step(Action::kLines, 0xFFFFFF, 20, 20, 5, 5, "x"), Step(Action::kFlip, 1)});
+
+  largestRecord = 0;
+  ExpectWhatWholeCompositionGives(frames);
+  EXPECT_LE(largestRecord, screen::kMaxRecordedOps);
+}
+
 // Frames that the random ones meet only by chance: each must give what whole composition gives.
 TEST(FrameRecord, FramesPutAsideInTheBackgroundAreDrawnWithTheSpritesTheyShowed) {
   const std::vector<std::vector<Action>> kCases[] = {
@@ -288,19 +341,7 @@ TEST(FrameRecord, FramesPutAsideInTheBackgroundAreDrawnWithTheSpritesTheyShowed)
        {Step(Action::kClear), Step(Action::kBlit, 3, 50, 50), Step(Action::kFlip, 0)},
        {Step(Action::kBlit, 0, 60, 60), Step(Action::kFlip, 1)}},
   };
-  for (const auto& frames : kCases) {
-    const std::vector<Shown> whole =
-        PlayFrames(frames, /*composeWhole=*/true, /*readAll=*/true, [](ScriptedPlatform&, const Shown&) {});
-    size_t k = 0;
-    PlayFrames(frames, /*composeWhole=*/false, /*readAll=*/false, [&](ScriptedPlatform& p, const Shown& s) {
-      ASSERT_LT(k, whole.size());
-      EXPECT_TRUE(s.back.empty() || s.back == whole[k].back) << "the back buffer after flip " << k + 1;
-      if (s.presented) {
-        EXPECT_TRUE(p.VisibleFrame() == whole[k].back) << "the presented picture after flip " << k + 1;
-      }
-      ++k;
-    });
-  }
+  for (const auto& frames : kCases) ExpectWhatWholeCompositionGives(frames);
 }
 
 // Two frames drawn alike hand on nothing; one changed operation hands on just where it was and is.

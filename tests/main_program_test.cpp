@@ -1,6 +1,11 @@
 // The main program: start-up and its failures, the keys of a pass, the end with its farewell box.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -575,6 +580,55 @@ TEST(HeadlessDriverTest, AScriptedCloseEndsTheRunWithTheFarewell) {
   ExpectFarewellThenEnd(r.events);
   ASSERT_FALSE(r.events.empty());
   EXPECT_EQ(r.events.back().ms, 432u);  // the first check after 400: the delay's slices start at 32
+}
+
+// The headless driver run without a shell, so that its own peak memory can be read when it ends: its
+// largest resident set in KiB, or -1 when it did not run and stop normally. The sanitizers' quarantine,
+// which holds freed memory back by design, is turned off for the child, so the figure is the program's.
+long DriverPeakKib(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  const std::string program = test_support::BinaryDir() + "/kolorundell-headless";
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(asan ? asan : "") + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (pid < 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+// An idle game flips 62 times a virtual second. Twenty times as long a run needs no more memory: events
+// are not kept, with a log or without, and the log is written as the run goes.
+TEST(HeadlessDriverTest, ALongRunsMemoryStaysFlat) {
+  const std::string dir = test_support::FreshProgramDir();
+  const std::string log = test_support::TempDir() + "log.txt";
+  for (bool logged : {false, true}) {
+    SCOPED_TRACE(logged ? "with --log" : "without a log");
+    std::vector<std::string> args = {"--dir", dir, "--seed", "1"};
+    if (logged) args.insert(args.end(), {"--log", log});
+    args.insert(args.end(), {"--until", "100000"});
+    const long shortRun = DriverPeakKib(args);
+    args.back() = "2000000";
+    const long longRun = DriverPeakKib(args);
+    ASSERT_GT(shortRun, 0);
+    ASSERT_GT(longRun, 0);
+    // 2,000 s hold about 118,000 flips more than 100 s: kept, even 40 bytes each would be 4.5 MiB.
+    EXPECT_LT(longRun - shortRun, 1024) << "peak " << shortRun << " KiB after 100 s, " << longRun << " KiB after 2000 s";
+    if (logged) {
+      std::ifstream in(log);
+      const long lines = std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+      EXPECT_GT(lines, 2000000 / 17);
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,12 +100,18 @@ class SaveGameTest : public test_support::StartedGameTest {
     (game_.*action)();
     return {platform_->Now() - t, TurnSounds() - s, platform_->FramesPresented() - f};
   }
-  // A load that leaves the position `before` as it was, plays no turn sound and shows `notice`; what it
-  // took. The old notice is cleared first, so the load's own shows. `before` is a copy: the game's own
-  // state would always equal itself.
-  Cost RefusedLoad(const GameState before, const char* notice) {
+  // The one line on stderr of a failed save or load: the save's path and `reason`.
+  std::string FailureLine(const char* doing, const std::string& reason) const {
+    return "kolorundell: cannot " + std::string(doing) + " " + SavePath() + ": " + reason + "\n";
+  }
+  // A load that leaves the position `before` as it was, plays no turn sound, shows `notice` and tells
+  // `reason` on stderr; what it took. The old notice is cleared first, so the load's own shows. `before`
+  // is a copy: the game's own state would always equal itself.
+  Cost RefusedLoad(const GameState before, const char* notice, const std::string& reason) {
     game_.noticeText.clear();
+    testing::internal::CaptureStderr();
     const Cost cost = Measure(&Game::LoadGame);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), FailureLine("load the game from", reason));
     EXPECT_TRUE(SameState(game_.state, before));
     EXPECT_EQ(game_.noticeText, notice);
     EXPECT_EQ(cost.sounds, 0);
@@ -180,6 +187,47 @@ TEST_F(SaveGameTest, RoundTripGivesThePositionBackAndTheSameBytes) {
   EXPECT_EQ(SaveBytes(), first);
 }
 
+// Every level the game reaches saves into a file it loads back: the first, the highest, and the highest
+// solved, which is scrambled again as itself rather than rising past what a save may hold.
+TEST_F(SaveGameTest, EveryLevelTheGameReachesSavesAndLoadsBack) {
+  const auto roundTrip = [&] {
+    const save_format::Values saved = save_format::ValuesOf(game_.state);
+    game_.SaveGame();
+    ASSERT_TRUE(game_.noticeText.empty());
+    const std::string bytes = SaveBytes();
+    game_.state.level = 5;
+    game_.state.selectedWheel = kWheelTop;
+    game_.LoadGame();
+    EXPECT_TRUE(game_.noticeText.empty()) << game_.noticeText;
+    EXPECT_EQ(save_format::ValuesOf(game_.state), saved);
+    game_.SaveGame();
+    EXPECT_EQ(SaveBytes(), bytes);
+  };
+  {
+    SCOPED_TRACE("level 1");
+    ASSERT_EQ(game_.state.level, 1);
+    roundTrip();
+  }
+  {
+    SCOPED_TRACE("level 9999");
+    game_.state.level = save_format::kMaxLevel;
+    roundTrip();
+  }
+  SCOPED_TRACE("level 9999 solved");
+  // One centre turn from solved, then that turn: the second pass after it ends the level.
+  game_.state.board = board_rules::InitialState().board;
+  for (int i = 0; i < 3; ++i) board_rules::RotateCentre(game_.state.board);
+  game_.state.selectedWheel = kWheelCentre;
+  const int sounds = TurnSounds();
+  PassWith(DIK_SPACE);
+  ASSERT_TRUE(game_.Pass());
+  ASSERT_TRUE(game_.Pass());
+  // The turn, then the scramble's 10,000 turns: it was scrambled as level 9999, and stays that level.
+  EXPECT_EQ(TurnSounds() - sounds, 1 + save_format::kMaxLevel + 1);
+  EXPECT_EQ(game_.state.level, save_format::kMaxLevel);
+  roundTrip();
+}
+
 TEST_F(SaveGameTest, AFileWithLfLineEndsLoadsTheSame) {
   SetOddPosition();
   const GameState saved = game_.state;
@@ -202,41 +250,96 @@ TEST_F(SaveGameTest, RefusedFilesChangeNothingAndSayTheSaveIsDamaged) {
   std::string bareCr = good;
   for (char& c : bareCr)
     if (c == '\n') c = '\r';
+  const std::string half = good.substr(0, good.size() / 2);
+  const std::string halfLines = std::to_string(std::count(half.begin(), half.end(), '\n'));
+  // Each with what stderr says of it: the line and the fault, or the file's size.
   const struct {
     const char* name;
     std::string bytes;
+    std::string reason;
   } kCases[] = {
-      {"empty", ""},
-      {"short", good.substr(0, good.size() / 2)},
-      {"bare CR", bareCr},
-      {"space", withLine(3, " 2")},
-      {"plus", withLine(16, "+425")},
-      {"letters", withLine(20, "vier")},
-      {"overflow", withLine(17, "4294967296")},
-      {"cell out of range", withLine(12, "7")},
-      {"wheel out of range", withLine(26, "9")},
-      {"level out of range", withLine(27, "-3")},
-      {"level above the highest", withLine(27, "10000")},
-      {"level that would scramble for years", withLine(27, "2147483646")},
-      {"NUL", withLine(1, std::string("\0", 1))},
-      {"overlong line", withLine(18, "0000000000325")},
-      {"larger than any save", good + std::string(5000, '\n')},
+      {"empty", "", "damaged: only 0 of 28 lines"},
+      {"short", half, "damaged: only " + halfLines + " of 28 lines"},
+      {"bare CR", bareCr, "damaged: only 0 of 28 lines"},
+      {"space", withLine(3, " 2"), "damaged: line 4: not a number"},
+      {"plus", withLine(16, "+425"), "damaged: line 17: not a number"},
+      {"letters", withLine(20, "vier"), "damaged: line 21: not a number"},
+      {"overflow", withLine(17, "4294967296"), "damaged: line 18: overflow"},
+      {"cell out of range", withLine(12, "7"), "damaged: line 13: out of range"},
+      {"wheel out of range", withLine(26, "9"), "damaged: line 27: out of range"},
+      {"level out of range", withLine(27, "-3"), "damaged: line 28: out of range"},
+      {"level above the highest", withLine(27, "10000"), "damaged: line 28: out of range"},
+      {"level that would scramble for years", withLine(27, "2147483646"), "damaged: line 28: out of range"},
+      {"NUL", withLine(1, std::string("\0", 1)), "damaged: line 2: not a number"},
+      {"overlong line", withLine(18, "0000000000325"), "damaged: line 19: line too long"},
+      {"larger than any save", good + std::string(5000, '\n'), "damaged: longer than 4096 bytes"},
   };
   SetOddPosition();
   const GameState before = game_.state;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     PutSave(c.bytes);
-    const Cost cost = RefusedLoad(before, texts::kDamagedSave);
+    const Cost cost = RefusedLoad(before, texts::kDamagedSave, c.reason);
     EXPECT_EQ(game_.noticeUntilMs, platform_->Now() + 3000);
     EXPECT_EQ(cost.ms, 0u);
   }
-
-  SCOPED_TRACE("a folder in the file's place");
-  fs::remove(SavePath());
-  fs::create_directory(SavePath());
-  RefusedLoad(before, texts::kDamagedSave);
   EXPECT_TRUE(game_.Pass());
+}
+
+// A save that is there and may be intact, but cannot be read, is not called damaged: the notice says
+// it could not be read, and stderr says why in the system's words.
+TEST_F(SaveGameTest, ASaveThatCannotBeReadIsNotCalledDamaged) {
+  const std::string good = save_format::FileText(save_format::ValuesOf(game_.state));
+  const std::string elsewhere = dir_ + "elsewhere";
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    std::string reason;
+  } kCases[] = {
+      {"a folder in the file's place", [&] { fs::create_directory(SavePath()); }, "Is a directory"},
+      {"a link to a folder",
+       [&] {
+         fs::create_directory(elsewhere);
+         fs::create_symlink(elsewhere, SavePath());
+       },
+       "Is a directory"},
+      {"a link to itself", [&] { fs::create_symlink(SavePath(), SavePath()); }, "Too many levels of symbolic links"},
+      {"a loop of two links",
+       [&] {
+         fs::create_symlink(SavePath(), elsewhere);
+         fs::create_symlink(elsewhere, SavePath());
+       },
+       "Too many levels of symbolic links"},
+  };
+  SetOddPosition();
+  const GameState before = game_.state;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(SavePath());
+    fs::remove_all(elsewhere);
+    c.make();
+    RefusedLoad(before, texts::kUnreadableSave, c.reason);
+  }
+
+  // A good save its player may not read. Root reads whatever it likes: the load then runs as another user.
+  fs::remove_all(SavePath());
+  fs::remove_all(elsewhere);
+  PutSave(good);
+  const int code = InChild([&] {
+    fs::permissions(SavePath(), fs::perms::owner_write);
+    if (geteuid() == 0) {
+      fs::permissions(dir_, fs::perms::all);
+      fs::permissions(dir_ + "IMG", fs::perms::all);
+      if (setgid(65534) != 0 || setuid(65534) != 0) return 10;
+    }
+    testing::internal::CaptureStderr();
+    game_.LoadGame();
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (said != FailureLine("load the game from", "Permission denied")) return 2;
+    if (game_.noticeText != texts::kUnreadableSave) return 3;
+    return SameState(game_.state, before) ? 0 : 4;
+  });
+  EXPECT_EQ(code, 0);
 }
 
 TEST_F(SaveGameTest, AFifoInTheSavesPlaceIsRefusedWithoutWaiting) {
@@ -247,8 +350,10 @@ TEST_F(SaveGameTest, AFifoInTheSavesPlaceIsRefusedWithoutWaiting) {
   // In a child with an alarm: a load that waited for a writer would be ended by it instead of hanging.
   const int code = InChild([&] {
     alarm(10);
+    testing::internal::CaptureStderr();
     const Cost cost = Measure(&Game::LoadGame);
-    if (game_.noticeText != texts::kDamagedSave) return 2;
+    if (testing::internal::GetCapturedStderr() != FailureLine("load the game from", "a FIFO, not a regular file")) return 5;
+    if (game_.noticeText != texts::kUnreadableSave) return 2;
     if (!SameState(game_.state, before) || cost.ms != 0 || cost.sounds != 0) return 3;
     // Esc is read again at the next pass.
     Hold(DIK_ESCAPE);
@@ -260,7 +365,7 @@ TEST_F(SaveGameTest, AFifoInTheSavesPlaceIsRefusedWithoutWaiting) {
 TEST_F(SaveGameTest, LoadWithoutASaveSaysSoAndTheGameGoesOn) {
   ASSERT_FALSE(fs::exists(SavePath()));
   const GameState before = game_.state;
-  const Cost cost = RefusedLoad(before, texts::kNoSave);
+  const Cost cost = RefusedLoad(before, texts::kNoSave, "No such file or directory");
   EXPECT_EQ(game_.noticeUntilMs, platform_->Now() + 3000);
   EXPECT_EQ(cost.ms, 0u);
   EXPECT_TRUE(game_.Pass());
@@ -515,6 +620,7 @@ TEST_F(SaveFilesTest, TheFolderIsFlushedAfterTheRename) {
   ASSERT_NE(FileCreateTemp(3, "IMG/a.txt"), 0);
   FileWriteLine("newer");
   EXPECT_EQ(FileCommit(3, "IMG/a.txt"), 0);
+  EXPECT_EQ(FileFailureReason(), "flushing its folder failed");
   EXPECT_EQ(ReadBytes(recording.target), "newer\r\n");
 }
 
@@ -556,6 +662,34 @@ TEST_F(SaveFilesTest, ReadAllTellsMissingFromUnreadable) {
   ASSERT_NE(FileOpenRead(0, "ten"), 0);
   ASSERT_EQ(FileReadAll("ten", 10, &bytes).error, LoadError::kNone);
   EXPECT_EQ(FileReadLine(), "0123456789");
+}
+
+// A folder its player may write but not read cannot be opened to be flushed. The new save is in place
+// and counts as saved, as on a file system that cannot flush folders: no notice, nothing on stderr.
+TEST_F(SaveGameTest, AFolderThatCannotBeOpenedForItsFlushCountsAsFlushed) {
+  PutSave("old\r\n");
+  fs::permissions(SavePath(), fs::perms::all);
+  std::string said;
+  const int code = InChild([&] {
+    fs::permissions(dir_ + "IMG", fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                                      fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec);
+    // Root opens any folder: the save then runs as another user, as the player the mode is for.
+    if (geteuid() == 0) {
+      fs::permissions(dir_, fs::perms::all);
+      if (setgid(65534) != 0 || setuid(65534) != 0) return 10;
+    }
+    // The folder truly cannot be opened here, and a file in it can be written.
+    if (open((dir_ + "IMG").c_str(), O_RDONLY | O_DIRECTORY) >= 0 || errno != EACCES) return 11;
+    if (!platform::Get().FolderSync(dir_ + "IMG/")) return 12;
+    game_.noticeText.clear();
+    game_.SaveGame();
+    return game_.noticeText.empty() ? 0 : 2;
+  }, &said);
+  fs::permissions(dir_ + "IMG", fs::perms::all);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(SaveBytes(), save_format::FileText(save_format::ValuesOf(game_.state)));
+  EXPECT_TRUE(Leftovers().empty());
 }
 
 // ---- Saves that cannot be completed ----
@@ -602,7 +736,9 @@ TEST_F(FailingSaveTest, CreateFailsWithoutTheImgFolder) {
   fs::remove_all(dir_ + "IMG");
   const uint32_t t = platform_->Now();
   const int sounds = TurnSounds();
+  testing::internal::CaptureStderr();
   game_.SaveGame();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), FailureLine("save the game to", "No such file or directory"));
   EXPECT_EQ(game_.noticeText, texts::kSaveFailed);
   // Nothing was written, so there was no pacing either.
   EXPECT_EQ(platform_->Now() - t, 0u);
@@ -612,6 +748,7 @@ TEST_F(FailingSaveTest, CreateFailsWithoutTheImgFolder) {
 }
 
 TEST_F(FailingSaveTest, CreateFailsWhenNoFileCanBeOpened) {
+  std::string said;
   const int code = InChild([&] {
     // A pass first: the sanitizer's type checks need a free descriptor the first time they meet a type.
     if (!game_.Pass()) return 12;
@@ -622,8 +759,9 @@ TEST_F(FailingSaveTest, CreateFailsWhenNoFileCanBeOpened) {
     const rlimit limit{rlim_t(probe), rlim_t(probe)};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 11;
     return SaveFailsAsItShould(game_);
-  });
+  }, &said);
   EXPECT_EQ(code, 0);
+  EXPECT_EQ(said, FailureLine("save the game to", "Too many open files"));
   ExpectPreviousSaveKept();
 }
 
@@ -640,6 +778,7 @@ TEST_F(FailingSaveTest, EveryWriteThatFailsKeepsThePreviousSave) {
   ASSERT_EQ(limits.size(), 56u);
   for (size_t limit : limits) {
     SCOPED_TRACE("file size limit " + std::to_string(limit));
+    std::string said;
     const int code = InChild([&] {
       if (!LimitFileSize(rlim_t(limit))) return 10;
       const uint32_t t = platform_->Now();
@@ -647,8 +786,9 @@ TEST_F(FailingSaveTest, EveryWriteThatFailsKeepsThePreviousSave) {
       // The pacing happened while writing, as with a save that works.
       if (result == 0 && platform_->Now() - t < kPacingMs) return 5;
       return result;
-    });
+    }, &said);
     EXPECT_EQ(code, 0);
+    EXPECT_EQ(said, FailureLine("save the game to", "writing it: File too large"));
     ExpectPreviousSaveKept();
   }
 
@@ -663,14 +803,22 @@ TEST_F(FailingSaveTest, EveryWriteThatFailsKeepsThePreviousSave) {
 }
 
 TEST_F(FailingSaveTest, FlushCloseOrRenameThatFailsKeepsThePreviousSave) {
-  for (const char* step : {"fsync", "close", "rename"}) {
+  // The test platform fails these steps without a reason of the system's: stderr names the step.
+  const struct {
+    const char* step;
+    const char* said;
+  } kSteps[] = {{"fsync", "flushing it to disk failed"}, {"close", "closing it failed"},
+                {"rename", "replacing the old file failed"}};
+  for (const auto& [step, reason] : kSteps) {
     SCOPED_TRACE(step);
     // Each step fails alone, in a child of its own; the files it leaves are the parent's to check.
+    std::string said;
     const int code = InChild([&] {
       platform_->FailStep(step);
       return SaveFailsAsItShould(game_);
-    });
+    }, &said);
     EXPECT_EQ(code, 0);
+    EXPECT_EQ(said, FailureLine("save the game to", reason));
     ExpectPreviousSaveKept();
   }
   // With no step failing, the same save goes through.
@@ -682,6 +830,7 @@ TEST_F(FailingSaveTest, FlushCloseOrRenameThatFailsKeepsThePreviousSave) {
 TEST_F(FailingSaveTest, AWriteProtectedSaveIsNotReplaced) {
   // A rename needs only the folder's permission; the file's own protection must still refuse the save.
   // Root is bound by it only as another user, so the save then runs as one.
+  std::string said;
   const int code = InChild([&] {
     if (geteuid() == 0) {
       fs::permissions(dir_, fs::perms::all);
@@ -697,8 +846,9 @@ TEST_F(FailingSaveTest, AWriteProtectedSaveIsNotReplaced) {
     game_.SaveGame();
     if (platform_->Now() != t) return 5;
     return SaveFailsAsItShould(game_);
-  });
+  }, &said);
   EXPECT_EQ(code, 0);
+  EXPECT_EQ(said, FailureLine("save the game to", "Permission denied") + FailureLine("save the game to", "Permission denied"));
   ExpectPreviousSaveKept();
 }
 
@@ -706,7 +856,9 @@ TEST_F(FailingSaveTest, RenameFailsOverAFolderInTheFilesPlace) {
   fs::remove(SavePath());
   fs::create_directory(SavePath());
   std::ofstream(SavePath() + "/inside") << "kept";
+  testing::internal::CaptureStderr();
   EXPECT_EQ(SaveFailsAsItShould(game_), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), FailureLine("save the game to", "replacing the old file: Is a directory"));
   EXPECT_TRUE(fs::is_directory(SavePath()));
   EXPECT_EQ(ReadBytes(SavePath() + "/inside"), "kept");
   EXPECT_TRUE(Leftovers().empty());

@@ -2,6 +2,7 @@
 // scaling, the pointer, focus, and closing.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -127,9 +128,14 @@ TEST(NoDisplayReasonTest, NamesTheDisplaysThatDidNotAnswer) {
 }
 
 TEST(VideoInitWithoutDisplayTest, ADisplayThatDoesNotAnswerIsNamed) {
-  // A display number no server here has.
+  // A display number no server here has, above those the tests' own servers are started on (a socket
+  // cannot be opened as a file, so its presence is asked of the file system).
   int n = 4999;
-  while (std::ifstream("/tmp/.X11-unix/X" + std::to_string(n)).good()) ++n;
+  struct stat st;
+  while (lstat(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), &st) == 0 ||
+         lstat(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), &st) == 0) {
+    ++n;
+  }
   const std::string display = ":" + std::to_string(n);
   ScopedEnv x11("DISPLAY", display.c_str());
   ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);

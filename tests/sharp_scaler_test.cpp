@@ -261,11 +261,21 @@ TEST(SharpScaler, BelowAScaleOfOneEachScreenPixelIsTheAverageOfTheFramePixelsItC
 }
 
 // A change of a few frame pixels reaches only the screen pixels ScreenAreaOf names, however the
-// footprints of the screen pixels overlap; a redraw of that area alone gives the whole picture.
-TEST(SharpScaler, BelowAScaleOfOneTheScreenAreaOfAChangeHoldsAllItReaches) {
+// footprints of the screen pixels overlap; a redraw of that area alone gives the whole picture. Above
+// a scale of 1 a row is scaled for just the area's columns: its first and last, the seams at its edges
+// and the frame's last column must come out as in the whole picture.
+TEST(SharpScaler, TheScreenAreaOfAChangeHoldsAllItReachesAndDrawnAloneGivesTheWholePicture) {
   const std::vector<uint16_t> frame = DetailedFrame();
-  const Area changes[] = {{0, 0, 1, 1}, {1, 1, 1, 1}, {399, 299, 3, 2}, {797, 598, 3, 2}, {100, 250, 240, 24}};
-  for (const SmallScreen& c : kSmallScreens)
+  const Area changes[] = {{0, 0, 1, 1},     {1, 1, 1, 1},     {399, 299, 3, 2}, {797, 598, 3, 2},
+                          {100, 250, 240, 24}, {0, 0, 800, 1},  {0, 599, 800, 1}, {798, 0, 2, 600},
+                          {0, 0, 1, 600},   {331, 562, 120, 11}};
+  std::vector<SmallScreen> screens(std::begin(kSmallScreens), std::end(kSmallScreens));
+  // Above 1: exactly 1, a hair above (a seam in nearly every column), the game's usual scales and a
+  // whole multiple.
+  for (const auto& [w, h] : {std::pair{800, 600}, std::pair{801, 601}, std::pair{1280, 1024}, std::pair{1920, 1080},
+                             std::pair{1700, 1300}, std::pair{1600, 1200}})
+    screens.push_back({w, h, {}});
+  for (const SmallScreen& c : screens)
     for (const Area& change : changes) {
       std::vector<uint16_t> changed = frame;
       for (int y = change.y; y < change.y + change.h; ++y)

@@ -1,15 +1,22 @@
-// The tests' X server launcher, against stand-ins for Xvfb: it starts only a server that says it
-// accepts clients, in time, and leaves no process behind when it does not.
+// The tests' X server launcher, against stand-ins for Xvfb and the real one: it starts only a server that
+// says it accepts clients, in time, on a number far from other programs' displays, leaves no process
+// behind when it does not, and after a server it killed takes away only that server's own files.
 #include "tests/support/xvfb_server.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_runtime.h"
 
@@ -60,12 +67,102 @@ TEST(XvfbServerTest, StartsOnlyAServerThatSaysItAcceptsClients) {
     // A display of its own: no lock or socket of another server's number.
     const std::string display = server.Display();
     ASSERT_EQ(display.rfind(':', 0), 0u) << display;
-    EXPECT_GE(std::atoi(display.c_str() + 1), 90) << display;
+    EXPECT_GE(std::atoi(display.c_str() + 1), test_support::XvfbServer::kFirstDisplay) << display;
     const pid_t pid = server.Pid();
     ASSERT_GT(pid, 0);
     server.Stop();
     EXPECT_NE(kill(pid, 0), 0) << "still running after Stop";
   }
+}
+
+std::vector<int> NumbersIn(const std::string& log) {
+  std::vector<int> numbers;
+  std::ifstream in(log);
+  std::string display;
+  while (in >> display) numbers.push_back(std::atoi(display.c_str() + 1));
+  return numbers;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::string LockPath(int number) { return "/tmp/.X" + std::to_string(number) + "-lock"; }
+std::string SocketPath(int number) { return "/tmp/.X11-unix/X" + std::to_string(number); }
+
+// A lock file this test makes, in the form an X server writes, and removes again.
+class PlantedLock {
+ public:
+  PlantedLock(int number, pid_t owner) : path_(LockPath(number)) {
+    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+    made_ = fd >= 0;
+    if (!made_) return;
+    const std::string text = std::string(10 - std::to_string(owner).size(), ' ') + std::to_string(owner) + "\n";
+    made_ = write(fd, text.data(), text.size()) == ssize_t(text.size());
+    close(fd);
+  }
+  ~PlantedLock() {
+    if (made_) unlink(path_.c_str());
+  }
+  bool Made() const { return made_; }
+
+ private:
+  std::string path_;
+  bool made_ = false;
+};
+
+TEST(XvfbServerTest, OffersOnlyHighNumbersThatNoLockFileClaims) {
+  const std::string log = test_support::TempDir() + "tried";
+  StandInXvfb standIn("echo $1 >> " + log + "\nexit 1");
+  test_support::XvfbServer server;
+  ASSERT_FALSE(server.Start("8x8x24", 500));
+  const std::vector<int> first = NumbersIn(log);
+  ASSERT_GE(first.size(), 3u);
+  for (int n : first) EXPECT_GE(n, test_support::XvfbServer::kFirstDisplay);
+
+  // Numbers that a server claims with its lock file are passed over.
+  PlantedLock a(first[0], 1), b(first[1], 1);
+  ASSERT_TRUE(a.Made() && b.Made());
+  std::remove(log.c_str());
+  ASSERT_FALSE(server.Start("8x8x24", 500));
+  const std::vector<int> second = NumbersIn(log);
+  ASSERT_FALSE(second.empty());
+  for (int n : second) EXPECT_TRUE(n != first[0] && n != first[1]) << n << " has another's lock file";
+  EXPECT_EQ(second[0], first[2]);
+}
+
+TEST(XvfbServerTest, AfterAKilledServerTakesAwayOnlyItsOwnFiles) {
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb not installed";
+  test_support::XvfbServer server;
+  // Its own socket file goes with it.
+  ASSERT_TRUE(server.Start("8x8x24"));
+  int number = std::atoi(server.Display().c_str() + 1);
+  ASSERT_TRUE(Exists(SocketPath(number)));
+  server.Kill();
+  EXPECT_FALSE(Exists(SocketPath(number))) << "a killed server's socket file stayed";
+
+  // A lock file naming its process goes too; a socket file and a lock file another server has made
+  // under the same number since stay.
+  ASSERT_TRUE(server.Start("8x8x24"));
+  number = std::atoi(server.Display().c_str() + 1);
+  {
+    PlantedLock own(number, server.Pid());
+    ASSERT_TRUE(own.Made());
+    server.Kill();
+    EXPECT_FALSE(Exists(LockPath(number))) << "the lock file of the killed server stayed";
+  }
+  ASSERT_TRUE(server.Start("8x8x24"));
+  number = std::atoi(server.Display().c_str() + 1);
+  const std::string socket = SocketPath(number);
+  ASSERT_EQ(unlink(socket.c_str()), 0);
+  std::ofstream(socket) << "another server's";
+  PlantedLock another(number, 1);
+  ASSERT_TRUE(another.Made());
+  server.Kill();
+  EXPECT_TRUE(Exists(socket)) << "another server's socket file was taken away";
+  EXPECT_TRUE(Exists(LockPath(number))) << "another server's lock file was taken away";
+  unlink(socket.c_str());
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ std::string FromStartFolder(const std::string& path) {
 
 int main(int argc, char** argv) {
   static platform::HeadlessPlatform headless;
+  // The driver's events go only to the log it is asked for, line by line as they happen: kept in
+  // memory as well, a long run would grow by every flip.
+  headless.SetKeepEvents(false);
   std::string dir = game_files::ExecutableFolder();
   bool haveUntil = false;
   uint32_t until = 0;

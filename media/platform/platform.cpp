@@ -28,7 +28,9 @@ bool Platform::FileRename(const char* from, const char* to) { return std::rename
 
 bool Platform::FolderSync(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  // A folder we may write but not read cannot be opened to be flushed: it is left to the file system,
+  // as one that cannot flush folders is. What is no folder at all is no flush.
+  if (fd < 0) return errno == EACCES || errno == EPERM;
   // A file system that cannot flush a folder says EINVAL; its renames are as lasting as it makes them.
   const bool synced = fsync(fd) == 0 || errno == EINVAL;
   close(fd);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <new>
 
 #include "media/storage/data_layout.h"
@@ -66,27 +67,51 @@ void MakeSettingsFolder() {
   if (state.settingsFolder && !state.settingsFolder->empty()) (void)data_layout::MakeSaveFolder(*state.settingsFolder);
 }
 
-int OpenForReading(std::string_view name, FileUse use, LoadError* error) {
+namespace {
+
+// What a file that is not a regular one is, in words.
+std::string NotRegular(mode_t mode) {
+  if (S_ISDIR(mode)) return std::strerror(EISDIR);
+  const char* kind = S_ISFIFO(mode) ? "a FIFO" : S_ISSOCK(mode) ? "a socket" : S_ISCHR(mode) || S_ISBLK(mode) ? "a device" : "something";
+  return std::string(kind) + ", not a regular file";
+}
+
+void Explain(std::string* why, std::string text) {
+  if (why) *why = std::move(text);
+}
+
+}  // namespace
+
+int OpenForReading(std::string_view name, FileUse use, LoadError* error, std::string* why) {
   const std::string path = ResolveGamePath(name, use);
+  if (path.empty()) {
+    *error = LoadError::kNotFound;
+    Explain(why, "there is no folder for the player's files");
+    return -1;
+  }
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     *error = errno == ENOENT || errno == ENOTDIR ? LoadError::kNotFound : LoadError::kUnreadable;
+    Explain(why, std::strerror(errno));
     return -1;
   }
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  const bool known = fstat(fd, &info) == 0;
+  if (!known || !S_ISREG(info.st_mode)) {
     *error = LoadError::kNotRegularFile;
+    Explain(why, known ? NotRegular(info.st_mode) : std::string(std::strerror(errno)));
     close(fd);
     return -1;
   }
   *error = LoadError::kNone;
+  Explain(why, "");
   return fd;
 }
 
-LoadError ReadWhole(std::string_view name, FileUse use, size_t limit, std::string* bytes) {
+LoadError ReadWhole(std::string_view name, FileUse use, size_t limit, std::string* bytes, std::string* why) {
   bytes->clear();
   LoadError error = LoadError::kNone;
-  const int fd = OpenForReading(name, use, &error);
+  const int fd = OpenForReading(name, use, &error, why);
   if (fd < 0) return error;
   // Read to the end rather than trusting the size asked for beforehand. One byte past the limit tells a
   // file of exactly `limit` bytes from a longer one.
@@ -94,16 +119,21 @@ LoadError ReadWhole(std::string_view name, FileUse use, size_t limit, std::strin
   for (;;) {
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = LoadError::kUnreadable;
+    if (n < 0) {
+      error = LoadError::kUnreadable;
+      Explain(why, std::strerror(errno));
+    }
     if (n <= 0) break;
     if (size_t(n) > limit - bytes->size()) {
       error = LoadError::kTooLarge;
+      Explain(why, "longer than " + std::to_string(limit) + " bytes");
       break;
     }
     try {
       bytes->append(buffer, size_t(n));
     } catch (const std::bad_alloc&) {
       error = LoadError::kNoMemory;
+      Explain(why, std::strerror(ENOMEM));
       break;
     }
   }
@@ -121,7 +151,8 @@ const std::string& ProgramFolder() {
 }
 
 LoadResult FileReadAll(const char* name, size_t limit, std::string* bytes) {
-  return {game_files::ReadWhole(name ? name : "", game_files::FileUse::kPlayer, limit, bytes)};
+  return {game_files::ReadWhole(name ? name : "", game_files::FileUse::kPlayer, limit, bytes,
+                                &runtime::Get().files.failureReason)};
 }
 
 std::string FilePlayerPath(const char* name) {

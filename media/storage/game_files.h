@@ -46,9 +46,10 @@ void MakeSettingsFolder();
 constexpr size_t kNoLimit = static_cast<size_t>(-1);
 
 // Opens a file of the game for reading without ever waiting (a FIFO would block a plain open) and keeps
-// it only if it is a regular file. Returns the descriptor, or -1 with the reason in `error`.
-int OpenForReading(std::string_view name, FileUse use, LoadError* error);
-// Reads the whole file into `bytes` (empty on failure), refusing a file longer than `limit`.
-LoadError ReadWhole(std::string_view name, FileUse use, size_t limit, std::string* bytes);
+// it only if it is a regular file. Returns the descriptor, or -1 with the reason in `error` and, if asked,
+// in the system's words in `why` ("Permission denied", "a FIFO, not a regular file").
+int OpenForReading(std::string_view name, FileUse use, LoadError* error, std::string* why = nullptr);
+// Reads the whole file into `bytes` (empty on failure), refusing a file longer than `limit`; `why` as above.
+LoadError ReadWhole(std::string_view name, FileUse use, size_t limit, std::string* bytes, std::string* why = nullptr);
 
 }  // namespace game_files

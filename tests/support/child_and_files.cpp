@@ -5,16 +5,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 namespace test_support {
 
-int InChild(const std::function<int()>& body) {
+namespace {
+
+// Runs `body` in a child; its stderr goes to `errWrite` unless that is -1, and is read back from
+// `errRead` until the child has ended.
+int RunChild(const std::function<int()>& body, int errRead, int errWrite, std::string* stderrText) {
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
+    if (errWrite >= 0) {
+      dup2(errWrite, 2);
+      close(errWrite);
+      close(errRead);
+    }
     int code = 90;
     try {
       code = body();
@@ -23,10 +33,32 @@ int InChild(const std::function<int()>& body) {
     }
     _exit(code);
   }
+  if (errWrite >= 0) {
+    close(errWrite);
+    // Read while the child runs, so that it never waits for room in the pipe.
+    char buffer[4096];
+    ssize_t n;
+    while (pid > 0 && (n = read(errRead, buffer, sizeof buffer)) != 0) {
+      if (n > 0) stderrText->append(buffer, size_t(n));
+      else if (errno != EINTR) break;
+    }
+    close(errRead);
+  }
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+int InChild(const std::function<int()>& body) { return RunChild(body, -1, -1, nullptr); }
+
+int InChild(const std::function<int()>& body, std::string* stderrText) {
+  stderrText->clear();
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  return RunChild(body, fds[0], fds[1], stderrText);
 }
 
 std::string ReadBytes(const std::string& path) {

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -17,33 +19,29 @@ namespace test_support {
 
 namespace {
 
+std::string LockPath(int number) { return "/tmp/.X" + std::to_string(number) + "-lock"; }
+std::string SocketPath(int number) { return "/tmp/.X11-unix/X" + std::to_string(number); }
+
 bool Exists(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
-// A server killed outright cannot take its lock file and socket away; left there, they would keep its
-// display number from every later server of this machine, and repeated runs would use the numbers up.
-void RemoveLeftoversOf(const std::string& display) {
-  if (display.size() < 2) return;
-  const std::string number = display.substr(1);
-  unlink(("/tmp/.X" + number + "-lock").c_str());
-  unlink(("/tmp/.X11-unix/X" + number).c_str());
+  return lstat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
 
 bool XvfbServer::Start(const std::string& screen, int timeoutMs) {
   Stop();
-  // Display numbers well above those people start servers on by hand, different for each process;
-  // one whose lock or socket is there is someone's.
+  // Xvfb's own search with -displayfd begins at :0, among the displays of people and of other suites,
+  // and a number whose socket file was left by a crash is free to it. So the numbers offered begin far
+  // above those (and at a different one in each process), and Xvfb is the judge of each: one a live
+  // server listens on, it refuses. A lock file means a server claims the number, even before it listens.
   int tries = 0;
-  for (int n = 90 + int(getpid() % 50); n < 400 && tries < 20; ++n) {
-    if (Exists("/tmp/.X" + std::to_string(n) + "-lock") || Exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
+  for (int n = kFirstDisplay + int(getpid() % 1000); n < kFirstDisplay + 2000 && tries < 40; ++n) {
+    if (Exists(LockPath(n))) continue;
     ++tries;
     switch (StartOn(n, screen, timeoutMs)) {
       case Outcome::kAnswered: return true;
-      case Outcome::kEnded: continue;  // another server took the number first, or Xvfb cannot run
+      case Outcome::kEnded: continue;  // another server holds the number, or Xvfb cannot run
       case Outcome::kSilent: return false;
     }
   }
@@ -94,6 +92,10 @@ XvfbServer::Outcome XvfbServer::StartOn(int number, const std::string& screen, i
   close(fds[0]);
   if (line && std::string(buf, std::strcspn(buf, "\n")) == std::to_string(number)) {
     display_ = display;
+    number_ = number;
+    // The socket file as this server made it: only that one is ever taken away after it.
+    struct stat st;
+    socket_ = lstat(SocketPath(number).c_str(), &st) == 0 && S_ISSOCK(st.st_mode) ? FileId{st.st_dev, st.st_ino} : FileId{};
     return Outcome::kAnswered;
   }
   Stop();
@@ -103,12 +105,12 @@ XvfbServer::Outcome XvfbServer::StartOn(int number, const std::string& screen, i
 void XvfbServer::Stop() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 200; ++i) {
       if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
         pid_ = -1;
         break;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
   // A server that did not end when asked is ended outright.
@@ -119,10 +121,29 @@ void XvfbServer::Kill() {
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
-    RemoveLeftoversOf(display_);
+    RemoveLeftovers();
   }
   pid_ = -1;
+  number_ = -1;
+  socket_ = {};
   display_.clear();
+}
+
+void XvfbServer::RemoveLeftovers() const {
+  // A server killed outright cannot take its socket file (or a lock file, had it made one) away. Only
+  // this server's own are removed: the socket file it made, not one another server has made under the
+  // same name since, and a lock file only if it names this server's process.
+  if (number_ < 0) return;
+  struct stat st;
+  const std::string socket = SocketPath(number_);
+  if (socket_.inode != 0 && lstat(socket.c_str(), &st) == 0 && st.st_dev == socket_.device &&
+      st.st_ino == socket_.inode) {
+    unlink(socket.c_str());
+  }
+  const std::string lock = LockPath(number_);
+  std::ifstream in(lock);
+  long owner = 0;
+  if (in >> owner && owner == long(pid_)) unlink(lock.c_str());
 }
 
 }  // namespace test_support

@@ -1,6 +1,7 @@
 // A private virtual X server (Xvfb) on a display number it picks itself, for the tests and the benchmark.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -13,6 +14,10 @@ class XvfbServer {
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
   ~XvfbServer() { Stop(); }
+
+  // The lowest display number a server of the tests is started on: far above those people and other
+  // programs use.
+  static constexpr int kFirstDisplay = 1000;
 
   // Starts Xvfb on a free display with one screen of `screen` ("WIDTHxHEIGHTxDEPTH"). True once the
   // server says it accepts clients; false, with the server stopped, if it says nothing for
@@ -27,9 +32,16 @@ class XvfbServer {
 
  private:
   enum class Outcome { kAnswered, kEnded, kSilent };
+  struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
   Outcome StartOn(int number, const std::string& screen, int timeoutMs);
+  void RemoveLeftovers() const;
 
   pid_t pid_ = -1;
+  int number_ = -1;
+  FileId socket_;
   std::string display_;
 };
 

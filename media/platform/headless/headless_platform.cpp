@@ -45,11 +45,13 @@ bool HeadlessPlatform::OpenLog(const std::string& path, std::string* error) {
 }
 
 void HeadlessPlatform::Log(HeadlessEvent::Kind kind, std::string detail) {
-  events_.push_back({now_, kind, std::move(detail)});
-  if (!log_) return;
-  std::fputs(LogLine(events_.back()).c_str(), log_);
-  std::fputc('\n', log_);
-  if (std::ferror(log_)) OutputFailed("the log " + logPath_);
+  HeadlessEvent e{now_, kind, std::move(detail)};
+  if (log_) {
+    std::fputs(LogLine(e).c_str(), log_);
+    std::fputc('\n', log_);
+    if (std::ferror(log_)) OutputFailed("the log " + logPath_);
+  }
+  if (keepEvents_) events_.push_back(std::move(e));
 }
 
 void HeadlessPlatform::ApplyInputUpTo(uint32_t ms) {

@@ -48,6 +48,9 @@ class HeadlessPlatform : public Platform {
   void SetSeed(uint32_t seed) { seed_ = seed; }
   // Whether presented frames are kept for VisibleFrame and shots; a long soak needs only their count.
   void SetKeepFrames(bool keep) { keepFrames_ = keep; }
+  // Whether events are kept for Events() (tests) or only written to the log, if one is open: a long
+  // run that keeps them all grows without bound.
+  void SetKeepEvents(bool keep) { keepEvents_ = keep; }
   // Makes the named step fail: at start-up "video", "screen", "keyboard" or "audio"; in a save "fsync",
   // "close" or "folder sync" (done, then reported as failed) or "rename" (not done).
   void FailStep(const std::string& step) { failures_.push_back(step); }
@@ -65,7 +68,7 @@ class HeadlessPlatform : public Platform {
   bool Windowed() const { return windowed_; }
   // Whether the pointer shows over the screen now.
   bool PointerShown() const { return pointerShown_.Shown(now_); }
-  // Everything logged so far, in order.
+  // Everything logged so far, in order, unless events are not kept.
   const std::vector<HeadlessEvent>& Events() const { return events_; }
   // Logs `T stop`, writes pending shots and ends the process with status 0.
   [[noreturn]] void Stop();
@@ -130,6 +133,7 @@ class HeadlessPlatform : public Platform {
   bool closeRequested_ = false;
   bool open_ = false;
   bool keepFrames_ = true;
+  bool keepEvents_ = true;
   int width_ = 800;
   int height_ = 600;
   std::vector<uint16_t> visible_;

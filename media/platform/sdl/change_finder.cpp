@@ -1,3 +1,4 @@
+// Where two frames differ: rows compared whole, then tile by tile where they differ.
 #include "media/platform/sdl/change_finder.h"
 
 #include <algorithm>
@@ -8,32 +9,6 @@ namespace {
 
 constexpr int kTile = 16;
 
-// The bounding box of the differences found so far in one tile; empty while minX > maxX.
-struct Box {
-  int minX = 0, maxX = -1, minY = 0, maxY = -1;
-  bool Empty() const { return minX > maxX; }
-  void Add(int x0, int x1, int y) {  // x1 inclusive
-    if (Empty()) {
-      minX = x0, maxX = x1, minY = maxY = y;
-      return;
-    }
-    minX = std::min(minX, x0);
-    maxX = std::max(maxX, x1);
-    maxY = y;  // rows come in order
-  }
-  void Join(const Box& b) {
-    if (b.Empty()) return;
-    if (Empty()) {
-      *this = b;
-      return;
-    }
-    minX = std::min(minX, b.minX);
-    maxX = std::max(maxX, b.maxX);
-    minY = std::min(minY, b.minY);
-    maxY = std::max(maxY, b.maxY);
-  }
-};
-
 // Whether tile `t` of the row is the same in both frames. A whole tile's width is a constant size,
 // which the compiler compares inline with vector loads.
 bool TileSame(const uint16_t* now, const uint16_t* before, int width, int t) {
@@ -42,11 +17,13 @@ bool TileSame(const uint16_t* now, const uint16_t* before, int width, int t) {
   return std::memcmp(now + x0, before + x0, size_t(n) * sizeof(uint16_t)) == 0;
 }
 
-// Records the first and last differing pixel of each tile of one row. Most rows are equal and cost one
-// memcmp; in the others the tiles are compared from both ends inwards, then those in between.
+// Records the first and last differing pixel of each tile of one row; false if the row is the same.
+// Most rows are equal and cost one memcmp; in the others the tiles are compared from both ends
+// inwards, then those in between.
 // `now` and `before` point at the region's left edge in the row; boxes are in frame columns.
-void ScanRow(const uint16_t* now, const uint16_t* before, int width, int left, int y, std::vector<Box>& tiles) {
-  if (std::memcmp(now, before, size_t(width) * sizeof(uint16_t)) == 0) return;
+bool ScanRow(const uint16_t* now, const uint16_t* before, int width, int left, int y,
+             std::vector<ChangeFinder::Box>& tiles) {
+  if (std::memcmp(now, before, size_t(width) * sizeof(uint16_t)) == 0) return false;
   const int count = int(tiles.size());
   int first = 0, last = count - 1;
   while (TileSame(now, before, width, first)) ++first;
@@ -58,9 +35,32 @@ void ScanRow(const uint16_t* now, const uint16_t* before, int width, int left, i
     while (now[b] == before[b]) --b;
     tiles[size_t(t)].Add(left + a, left + b, y);
   }
+  return true;
 }
 
 }  // namespace
+
+void ChangeFinder::Box::Add(int x0, int x1, int y) {
+  if (Empty()) {
+    minX = x0, maxX = x1, minY = maxY = y;
+    return;
+  }
+  minX = std::min(minX, x0);
+  maxX = std::max(maxX, x1);
+  maxY = y;
+}
+
+void ChangeFinder::Box::Join(const Box& b) {
+  if (b.Empty()) return;
+  if (Empty()) {
+    *this = b;
+    return;
+  }
+  minX = std::min(minX, b.minX);
+  maxX = std::max(maxX, b.maxX);
+  minY = std::min(minY, b.minY);
+  maxY = std::max(maxY, b.maxY);
+}
 
 void FindChanges(const uint16_t* now, const uint16_t* before, int width, int height, std::vector<Area>* out) {
   FindChangesIn(now, before, width, height, {0, 0, width, height}, out);
@@ -68,44 +68,51 @@ void FindChanges(const uint16_t* now, const uint16_t* before, int width, int hei
 
 void FindChangesIn(const uint16_t* now, const uint16_t* before, int frameWidth, int frameHeight, Area within,
                    std::vector<Area>* out) {
+  ChangeFinder finder;
+  finder.FindIn(now, before, frameWidth, frameHeight, within, out);
+}
+
+void ChangeFinder::FindIn(const uint16_t* now, const uint16_t* before, int frameWidth, int frameHeight, Area within,
+                          std::vector<Area>* out) {
   const int left = std::max(within.x, 0), top = std::max(within.y, 0);
   const int width = std::min(within.x + within.w, frameWidth) - left;
   const int bottom = std::min(within.y + within.h, frameHeight);
   if (width <= 0 || bottom <= top) return;
   const size_t tileCount = size_t((width + kTile - 1) / kTile);
-  std::vector<Box> tiles(tileCount);
-  // Areas that reach down to the current band's top, by index in `out`: a run below one of them with the
-  // same columns (a whole-frame change, a tall bar) lengthens it instead of starting another.
-  std::vector<size_t> open, stillOpen;
+  tiles_.resize(tileCount);
+  // A run below an open area with the same columns (a whole-frame change, a tall bar) lengthens it
+  // instead of starting another.
+  open_.clear();
   for (int y0 = top; y0 < bottom; y0 += kTile) {
     const int y1 = std::min(bottom, y0 + kTile);
-    std::fill(tiles.begin(), tiles.end(), Box{});
+    std::fill(tiles_.begin(), tiles_.end(), Box{});
+    bool any = false;
     for (int y = y0; y < y1; ++y) {
       const size_t row = size_t(y) * size_t(frameWidth) + size_t(left);
-      ScanRow(now + row, before + row, width, left, y, tiles);
+      any |= ScanRow(now + row, before + row, width, left, y, tiles_);
     }
-    stillOpen.clear();
-    for (size_t t = 0; t < tileCount;) {
-      if (tiles[t].Empty()) {
+    stillOpen_.clear();
+    for (size_t t = 0; any && t < tileCount;) {
+      if (tiles_[t].Empty()) {
         ++t;
         continue;
       }
       Box run;
-      while (t < tileCount && !tiles[t].Empty()) run.Join(tiles[t++]);
+      while (t < tileCount && !tiles_[t].Empty()) run.Join(tiles_[t++]);
       const Area a{run.minX, run.minY, run.maxX - run.minX + 1, run.maxY - run.minY + 1};
-      const auto above = std::find_if(open.begin(), open.end(), [&](size_t i) {
+      const auto above = std::find_if(open_.begin(), open_.end(), [&](size_t i) {
         const Area& p = (*out)[i];
         return p.x == a.x && p.w == a.w && p.y + p.h == a.y;
       });
-      if (above != open.end()) {
+      if (above != open_.end()) {
         (*out)[*above].h += a.h;
-        stillOpen.push_back(*above);
+        stillOpen_.push_back(*above);
       } else {
         out->push_back(a);
-        stillOpen.push_back(out->size() - 1);
+        stillOpen_.push_back(out->size() - 1);
       }
     }
-    std::swap(open, stillOpen);
+    std::swap(open_, stillOpen_);
   }
 }
 

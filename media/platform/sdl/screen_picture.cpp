@@ -58,14 +58,14 @@ const std::vector<Area>& ScreenPicture::Update(const uint16_t* frame, std::span<
   if (cleared && findChanges_) {
     // The target shows a black frame now: only what is not black needs drawing.
     std::fill(shown_.begin(), shown_.end(), uint16_t(0));
-    FindChanges(frame, shown_.data(), frameW_, frameH_, &frameAreas_);
+    finder_.FindIn(frame, shown_.data(), frameW_, frameH_, whole, &frameAreas_);
   } else if (drawWhole_ || cleared || alwaysWhole_) {
     frameAreas_.push_back(whole);
   } else {
     for (const platform::FrameArea& c : changed) {
       const Area a = Clip(whole, {c.x, c.y, c.w, c.h});
       if (a.Empty()) continue;
-      if (findChanges_) FindChangesIn(frame, shown_.data(), frameW_, frameH_, a, &frameAreas_);
+      if (findChanges_) finder_.FindIn(frame, shown_.data(), frameW_, frameH_, a, &frameAreas_);
       else frameAreas_.push_back(a);
     }
   }

@@ -38,6 +38,7 @@ class ScreenPicture {
 
  private:
   SharpScaler scaler_;
+  ChangeFinder finder_;
   int frameW_ = 0, frameH_ = 0, screenW_ = 0, screenH_ = 0;
   std::vector<uint16_t> shown_;  // the frame that the target shows, while changes are looked for
   bool drawWhole_ = true;

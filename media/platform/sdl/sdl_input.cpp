@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "media/platform/sdl/sdl_event_pump.h"
+#include "media/platform/sdl/sdl_gamepad.h"
 #include "media/platform/sdl/sdl_keymap.h"
 #include "media/platform/sdl/sdl_platform.h"
 
@@ -30,6 +31,8 @@ bool SdlPlatform::KeyboardInit() {
   SDL_DelEventWatch(WatchForQuit, nullptr);
   SDL_AddEventWatch(WatchForQuit, nullptr);
   quitQueued = false;
+  // Controllers are read with the keys; without SDL's controller support the keyboard plays alone.
+  gamepad::Start();
   return true;
 }
 
@@ -47,11 +50,15 @@ bool SdlPlatform::KeyboardRead(uint8_t keys[256]) {
   // Pumping updates SDL's key state; the queued window events wait for the next presented frame.
   sdl_events::PumpIfStale();
   SDL_Window* window = SdlWindow(video_);
-  if (!window || SDL_GetKeyboardFocus() != window) return false;
+  if (!window || SDL_GetKeyboardFocus() != window) {
+    gamepad::ForgetPresses();
+    return false;
+  }
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);
   if (!state) return false;
   MapKeyboardState(state, count, keys);
+  gamepad::AddKeys(keys);
   return true;
 }
 

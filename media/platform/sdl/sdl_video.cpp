@@ -16,6 +16,7 @@
 #include "media/platform/sdl/pointer_mapping.h"
 #include "media/platform/sdl/screen_picture.h"
 #include "media/platform/sdl/sdl_event_pump.h"
+#include "media/platform/sdl/sdl_gamepad.h"
 #include "media/platform/sdl/sdl_platform.h"
 #include "media/platform/sdl/window_canvas.h"
 
@@ -357,6 +358,7 @@ void SdlPlatform::VideoRelease() {
   ScreenClose();
   // The connection closes below, by our own hand: that is no lost display.
   StopWatchingDisplay();
+  gamepad::Stop();
   v.canvas.reset();
   if (v.window) SDL_DestroyWindow(v.window);
   v.window = nullptr;

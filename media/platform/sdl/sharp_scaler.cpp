@@ -1,3 +1,5 @@
+// The sharp scaler: each frame row of an area widened once, its columns gathered, then blended in
+// loops the compiler vectorises.
 #include "media/platform/sdl/sharp_scaler.h"
 
 #include <algorithm>
@@ -8,12 +10,41 @@
 namespace present {
 namespace {
 
-// a weighted by wa/256 plus b by the rest, per 8-bit field, rounded; equal colours stay exact.
-inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t wa) {
-  const uint32_t wb = 256 - wa;
-  const uint32_t redBlue = (((a & 0xFF00FF) * wa + (b & 0xFF00FF) * wb + 0x800080) >> 8) & 0xFF00FF;
-  const uint32_t green = (((a & 0x00FF00) * wa + (b & 0x00FF00) * wb + 0x008000) >> 8) & 0x00FF00;
-  return redBlue | green;
+// One byte of a colour: a weighted by share/256 plus b by the rest, rounded; a share of 256 gives a
+// exactly. In 16 bits (a - b) share + 256 b wraps on the way, but the sum it stands for, a share + b
+// (256 - share) + 128, is at most 255 * 256 + 128 and comes out right: the form a vector loop wants.
+inline uint8_t Blend(uint8_t a, uint8_t b, uint16_t share) {
+  return uint8_t(uint16_t(uint16_t(uint16_t(a - b) * share) + uint16_t(b << 8) + 128) >> 8);
+}
+
+// n colours, each from a pair of colours in a row (its own first, then the next frame pixel's),
+// blended by their shares of its bytes.
+inline void BlendPairs(const uint8_t* pairs, const uint16_t* shares, size_t n, uint8_t* out) {
+  for (size_t k = 0; k < n; ++k)
+    for (size_t c = 0; c < 4; ++c) out[4 * k + c] = Blend(pairs[8 * k + c], pairs[8 * k + 4 + c], shares[4 * k + c]);
+}
+
+// n bytes of `a` and `b` blended into `out`, all by one share.
+__attribute__((target_clones("avx2", "default"))) void BlendBytes(const uint8_t* a, const uint8_t* b, uint16_t share, size_t n, uint8_t* out) {
+  for (size_t j = 0; j < n; ++j) out[j] = Blend(a[j], b[j], share);
+}
+
+// One row of n screen columns from the frame row `src` (width frameW): column k starts in frame
+// pixel index[k] and blends in the next by the shares of its bytes. `wide` and `pairs` are scratch.
+__attribute__((target_clones("avx2", "default"))) void ScalePixels(const uint16_t* src, int frameW,
+                                                                    const int32_t* index, const uint16_t* shares,
+                                                                    size_t n, uint32_t* wide, uint64_t* pairs,
+                                                                    uint32_t* out) {
+  // Each frame pixel of the row's columns widened once, and the one after them that their last
+  // seam may blend in; past the frame's edge a zero, which only a share of 256 meets.
+  const int first = index[0], end = std::min(index[n - 1] + 2, frameW);
+  wide -= first;
+  for (int i = first; i < end; ++i) wide[i] = Rgb565ToXrgb(src[i]);
+  wide[end] = 0;
+  // A gather, which no vector loop does cheaply: unrolled, three instructions a column.
+#pragma GCC unroll 8
+  for (size_t k = 0; k < n; ++k) std::memcpy(pairs + k, wide + index[k], sizeof(uint64_t));
+  BlendPairs(reinterpret_cast<const uint8_t*>(pairs), shares, n, reinterpret_cast<uint8_t*>(out));
 }
 
 }  // namespace
@@ -108,6 +139,14 @@ void SharpScaler::Configure(int frameW, int frameH, int screenW, int screenH) {
   }
   rowA_.assign(size_t(picture_.w), 0);
   rowB_.assign(size_t(picture_.w), 0);
+  columnIndex_.resize(columns_.size());
+  byteShares_.assign(columns_.size() * 4, 0);
+  for (size_t k = 0; k < columns_.size(); ++k) {
+    columnIndex_[k] = columns_[k].index;
+    std::fill_n(byteShares_.begin() + ptrdiff_t(k * 4), 4, uint16_t(columns_[k].weight));
+  }
+  wide_.assign(size_t(frameW_) + 2, 0);
+  pairs_.assign(size_t(picture_.w), 0);
 }
 
 Area SharpScaler::ScreenAreaOf(const Area& frameArea) const {
@@ -119,13 +158,10 @@ Area SharpScaler::ScreenAreaOf(const Area& frameArea) const {
   return {picture_.x + left, picture_.y + top, right - left, bottom - top};
 }
 
-void SharpScaler::ScaleRow(const uint16_t* frame, int y, const Area& screenArea, uint32_t* out) const {
-  const uint16_t* src = frame + size_t(y) * size_t(frameW_);
-  const Tap* tap = columns_.data() + (screenArea.x - picture_.x);
-  for (int k = 0; k < screenArea.w; ++k, ++tap) {
-    const uint32_t c = Rgb565ToXrgb(src[tap->index]);
-    out[k] = tap->weight == 256 ? c : Mix(c, Rgb565ToXrgb(src[tap->index + 1]), tap->weight);
-  }
+void SharpScaler::ScaleRow(const uint16_t* frame, int y, const Area& screenArea, uint32_t* out) {
+  const size_t c0 = size_t(screenArea.x - picture_.x);
+  ScalePixels(frame + size_t(y) * size_t(frameW_), frameW_, columnIndex_.data() + c0, byteShares_.data() + c0 * 4,
+              size_t(screenArea.w), wide_.data(), pairs_.data(), out);
 }
 
 void SharpScaler::Draw(const uint16_t* frame, const Area& screenArea, uint32_t* target, size_t pitch) {
@@ -161,7 +197,8 @@ void SharpScaler::Draw(const uint16_t* frame, const Area& screenArea, uint32_t* 
       ScaleRow(frame, t.index + 1, area, rowB_.data());
       inB = t.index + 1;
     }
-    for (int k = 0; k < area.w; ++k) dst[k] = Mix(rowA_[size_t(k)], rowB_[size_t(k)], t.weight);
+    BlendBytes(reinterpret_cast<const uint8_t*>(rowA_.data()), reinterpret_cast<const uint8_t*>(rowB_.data()),
+               uint16_t(t.weight), rowBytes, reinterpret_cast<uint8_t*>(dst));
   }
 }
 

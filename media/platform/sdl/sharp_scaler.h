@@ -58,7 +58,7 @@ class SharpScaler {
   static void MakeFootprints(int frameN, int pictureN, int64_t num, int64_t den, Footprints* out,
                              std::vector<Span>* spans);
   // One screen row of the picture from frame row `y`, for the columns of `screenArea`.
-  void ScaleRow(const uint16_t* frame, int y, const Area& screenArea, uint32_t* out) const;
+  void ScaleRow(const uint16_t* frame, int y, const Area& screenArea, uint32_t* out);
   // Draw below a scale of 1: `area` lies inside the picture.
   void DrawAveraged(const uint16_t* frame, const Area& area, uint32_t* target, size_t pitch);
 
@@ -72,6 +72,15 @@ class SharpScaler {
   std::vector<uint64_t> sums_;
   // Two scaled frame rows, so that a blended screen row and the whole rows around it reuse them.
   std::vector<uint32_t> rowA_, rowB_;
+  // At a scale of 1 or more, per screen column of the picture, the share of its tap's frame pixel in
+  // each byte of the XRGB8888 colour (the next pixel has the rest): a whole column is a blend of
+  // weight 256, so that every column goes through one loop without a branch.
+  std::vector<uint16_t> byteShares_;
+  std::vector<int32_t> columnIndex_;  // the same columns' frame pixels
+  // The frame pixels of the row being scaled, widened to XRGB8888 once each, with one more after them.
+  std::vector<uint32_t> wide_;
+  // Per screen column of the row being scaled: its frame pixel and the next one, side by side.
+  std::vector<uint64_t> pairs_;
 };
 
 }  // namespace present

@@ -73,8 +73,12 @@ class Game {
   void TurnSelectedWheel();
   // F11 or Alt+Enter as it goes down: full screen to the desktop window or back.
   void HandleScreenModeKeys();
+  // Whether the game's own keys and clicks act: not while the help panel is in front, where only the
+  // keys that close it (F1, Esc, a left click) or switch the screen do. Every key that plays asks this.
+  bool GameKeysLive() const;
   // Left click on a wheel selects it, on the selected wheel turns it; the right click takes back a turn.
-  void HandleClicks();
+  // Not `live` (the panel in front): a left click closes the panel, nothing else acts.
+  void HandleClicks(bool live);
   // Presents the back buffer, with the help panel drawn over it while it is open.
   void Present();
 
@@ -107,8 +111,8 @@ class Game {
   void DrawNotice();
 
   // ---- Extras ----
-  // The keys that come after Esc: F1 opens and closes the help, U and Backspace undo.
-  void HandleExtraKeys();
+  // The keys that come after Esc: F1 opens and closes the help, U and Backspace undo (when `live`).
+  void HandleExtraKeys(bool live);
   // What U does: takes back the player's last turn of this level, animated backwards; waits while an
   // outer turn animates; does nothing when there is nothing to take back.
   void UndoTurn();
@@ -137,9 +141,9 @@ class Game {
   void UseLanguage(texts::Language chosen);
   // At start-up: the sound as kept, and on a first start the greeting and the file.
   void UseSettings();
-  // M switches the sound off and on (not while the help is open), F2 in the help the language; each
-  // change is kept. Shows the greeting when it is due.
-  void HandleSettingsKeys();
+  // M switches the sound off and on when `live` (the help not in front), F2 in the help the language;
+  // each change is kept. Shows the greeting when it is due.
+  void HandleSettingsKeys(bool live);
   // Keeps `changed` if it differs from the settings kept: written only when the player changed one.
   void KeepSettings(const settings::Settings& changed);
   // Writes the settings file; a failure is said on stderr, and the settings last until the game ends.

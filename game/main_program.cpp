@@ -102,21 +102,25 @@ void Game::TurnSelectedWheel() {
   }
 }
 
+bool Game::GameKeysLive() const { return !helpOpen; }
+
 bool Game::HandleKeys() {
-  if (KeyDown(DIK_SPACE)) TurnSelectedWheel();
+  // Decided once for the whole poll, so that a key or click that closes the panel does not play too.
+  const bool live = GameKeysLive();
+  if (live && KeyDown(DIK_SPACE)) TurnSelectedWheel();
   // Each arrow looks up the selection left by the arrows before it in this pass.
   for (int32_t key : {DIK_LEFT, DIK_RIGHT, DIK_UP, DIK_DOWN}) {
-    if (KeyDown(key)) {
+    if (live && KeyDown(key)) {
       DelayMs(200);
       state.selectedWheel = board_rules::NextSelection(state.selectedWheel, key);
     }
   }
-  if (KeyDown(DIK_S)) {
+  if (live && KeyDown(DIK_S)) {
     saveUnderWay = true;
     SaveGame();
     saveUnderWay = false;
   }
-  if (KeyDown(DIK_L)) LoadGame();
+  if (live && KeyDown(DIK_L)) LoadGame();
   // Esc closes an open help instead of ending the game, and ends nothing until it has been let go.
   if (!KeyDown(DIK_ESCAPE)) {
     escClosedHelp = false;
@@ -126,20 +130,22 @@ bool Game::HandleKeys() {
   } else if (!escClosedHelp) {
     return false;
   }
-  HandleExtraKeys();
-  HandleSettingsKeys();
+  HandleExtraKeys(live);
+  HandleSettingsKeys(live);
   HandleScreenModeKeys();
-  HandleClicks();
+  HandleClicks(live);
   return true;
 }
 
-void Game::HandleExtraKeys() {
+void Game::HandleExtraKeys(bool live) {
   const bool helpKey = KeyDown(DIK_F1) != 0;
   if (helpKey && !helpKeyWasDown) helpOpen = !helpOpen;
   helpKeyWasDown = helpKey;
+  // A key held while the panel closes does not act then: it has to go down anew.
   const bool undoKey = KeyDown(DIK_U) || KeyDown(DIK_BACK);
-  if (undoKey && !undoKeyWasDown) UndoTurn();
+  if (live && undoKey && !undoKeyWasDown) UndoTurn();
   undoKeyWasDown = undoKey;
+  // An undo asked for before the panel opened is a turn under way: it goes on beneath the panel.
   RunWaitingUndo();
 }
 

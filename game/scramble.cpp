@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "game/save_format.h"
 #include "media/interface.h"
+#include "media/key_codes.h"
 
 namespace {
 
@@ -18,6 +19,10 @@ void Game::ScrambleLevel() {
   // The steps run to the old level inclusive: a level n scramble makes n + 1 turns, a negative one none.
   state.scrambleStep = 0;
   for (int64_t step = 0; step <= int64_t(state.level); ++step) {
+    // A long scramble reads no keys, but Esc must not wait for its end: pressed meanwhile, it ends the
+    // game at the next step, as closing the window does. With the help panel in front it is the
+    // panel's, which it closes at the next poll.
+    if (!helpOpen && KeyPressedSincePoll(DIK_ESCAPE)) End();
     state.scrambleStep = int32_t(step);
     state.selectedWheel = RandomInt(4) + 1;
     // One redraw only: the second draw stands even when it repeats the wheel again.

@@ -115,7 +115,7 @@ void Game::WriteSettings() {
     std::fprintf(stderr, "kolorundell: cannot write the settings to %s; they last until the game ends\n", path.c_str());
 }
 
-void Game::HandleSettingsKeys() {
+void Game::HandleSettingsKeys(bool live) {
   // The first pass that reads keys comes after the first level's scramble: the greeting's three
   // seconds are all on the playing screen.
   if (greetingDue) {
@@ -125,15 +125,16 @@ void Game::HandleSettingsKeys() {
   settings::Settings changed = settings;
   // The help panel stands in front of the game: its keys, M among them, wait until it is closed.
   const bool muteKey = KeyDown(DIK_M) != 0;
-  if (muteKey && !muteKeyWasDown && !helpOpen) {
+  if (live && muteKey && !muteKeyWasDown) {
     changed.soundOn = !settings.soundOn;
     SoundSetMuted(!changed.soundOn);
     ShowNotice(changed.soundOn ? text->soundOn : text->soundOff);
   }
   muteKeyWasDown = muteKey;
-  // F2 is the help's own key: it switches every text of the game at once.
+  // F2 is the help's own key: it switches every text of the game at once. Whether the panel is in
+  // front was decided for the whole poll, so the F1 that opens the panel and F2 do not act together.
   const bool languageKey = KeyDown(DIK_F2) != 0;
-  if (languageKey && !languageKeyWasDown && helpOpen) {
+  if (!live && helpOpen && languageKey && !languageKeyWasDown) {
     UseLanguage(language == texts::Language::kEnglish ? texts::Language::kGerman : texts::Language::kEnglish);
     changed.language = language;
   }

@@ -119,9 +119,14 @@ void DrawLineColor(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t colour
 
 // ---- Keyboard ----
 [[nodiscard]] int32_t KeyboardInit();
-// 0 while the window is in the background: KeyDown then goes on reading the last snapshot.
+// 0 while the window is in the background: every key then reads as up. A key pressed since the poll
+// before is down in the new snapshot even if it was let go meanwhile (and up in the next, unless held).
 int32_t KeyboardPoll();
 int32_t KeyDown(int32_t code);
+// Whether `code` (0 to 255) went down since the last KeyboardPoll, asked of the keyboard now without a
+// new snapshot, so the next poll still sees the press: for a long sequence that answers a key before it
+// ends. 0 while the window is in the background.
+int32_t KeyPressedSincePoll(int32_t code);
 
 // ---- Mouse ----
 // The buttons, as MouseDown and MouseClicked name them.
@@ -130,10 +135,10 @@ constexpr int32_t MOUSE_RIGHT = 2;
 // Takes a snapshot of the buttons and of the pointer's place on the frame, as KeyboardPoll does of the
 // keys. 0 while the window is in the background: the snapshot stays as it was, and nothing is clicked.
 int32_t MousePoll();
-// Whether `button` was down at the last poll.
+// Whether `button` was down at the last poll, or pressed since the poll before.
 int32_t MouseDown(int32_t button);
-// Whether `button` went down since the poll before: down at the last poll and up at the one before it.
-// A press that begins and ends between two polls is not seen.
+// Whether `button` was clicked at the last poll: pressed since the poll before (also when let go
+// again meanwhile), or down at the last poll and up at the one before it.
 int32_t MouseClicked(int32_t button);
 // The frame pixel under the pointer at the last poll; false (and nothing written) when the pointer
 // was not over the picture: outside the window, or on the bars around the picture.

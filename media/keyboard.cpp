@@ -1,4 +1,5 @@
-// Keyboard: one snapshot of all 256 keys per poll, read key by key until the next poll.
+// Keyboard: one snapshot of all 256 keys per poll, read key by key until the next poll; a key tapped
+// between two polls is down in the snapshot after it.
 #include <cstring>
 
 #include "media/interface.h"
@@ -27,6 +28,11 @@ int32_t KeyboardPoll() {
   }
   std::memcpy(Keys(), fresh, sizeof fresh);
   return 1;
+}
+
+int32_t KeyPressedSincePoll(int32_t code) {
+  if (code < 0 || code >= keyboard::kKeyCount) return 0;
+  return platform::Get().KeyboardPressed(uint8_t(code)) ? 1 : 0;
 }
 
 int32_t KeyDown(int32_t code) {

@@ -1,4 +1,5 @@
-// The keyboard's state: the snapshot of all 256 keys taken by the last poll (all up after a failed one).
+// The keyboard's state: the snapshot of all 256 keys taken by the last poll (all up after a failed one),
+// a key down in it also when it was only tapped since the poll before.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,8 @@ namespace keyboard {
 constexpr int kKeyCount = 256;
 
 struct KeyboardState {
-  // Bit 7 of entry i: scan code i was down at the last poll; a failed poll leaves every key up.
+  // Bit 7 of entry i: scan code i was down at the last poll or went down since the one before; a failed
+  // poll leaves every key up.
   uint8_t keys[kKeyCount] = {};
 };
 

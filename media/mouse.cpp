@@ -1,5 +1,6 @@
-// Mouse: one snapshot of the buttons and the pointer per poll; a click is a button that went down
-// between two polls, so clicks made while the game is busy elsewhere are not kept for later.
+// Mouse: one snapshot of the buttons and the pointer per poll; a click is a button pressed since the
+// poll before, also one let go again before this poll (a quick tap, an automated click), or one held
+// when the window comes back.
 #include "media/interface.h"
 #include "media/platform/platform.h"
 #include "media/runtime.h"
@@ -24,10 +25,12 @@ int32_t MousePoll() {
   if (!platform::Get().PointerRead(&now)) {
     // In the background nothing is clicked; a button held when the window comes back is a click then.
     m.buttonsBefore = m.buttons;
+    m.clicks = 0;
     return 0;
   }
   m.buttonsBefore = m.buttons;
-  m.buttons = now.buttons & 3;
+  m.buttons = (now.buttons | now.pressed) & 3;
+  m.clicks = (now.pressed | (m.buttons & ~m.buttonsBefore)) & 3;
   m.over = now.over;
   m.x = now.x;
   m.y = now.y;
@@ -36,11 +39,7 @@ int32_t MousePoll() {
 
 int32_t MouseDown(int32_t button) { return (State().buttons & ButtonBit(button)) != 0; }
 
-int32_t MouseClicked(int32_t button) {
-  const mouse::MouseState& m = State();
-  const uint8_t bit = ButtonBit(button);
-  return bit && (m.buttons & bit) && !(m.buttonsBefore & bit);
-}
+int32_t MouseClicked(int32_t button) { return (State().clicks & ButtonBit(button)) != 0; }
 
 bool MousePosition(int32_t* x, int32_t* y) {
   const mouse::MouseState& m = State();

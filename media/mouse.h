@@ -1,4 +1,5 @@
-// The mouse's state: the buttons and the pointer's frame pixel at the last two successful polls.
+// The mouse's state: the buttons and the pointer's frame pixel at the last successful poll, and the
+// clicks it found.
 #pragma once
 
 #include <cstdint>
@@ -6,8 +7,9 @@
 namespace mouse {
 
 struct MouseState {
-  uint8_t buttons = 0;         // bit 0 left, bit 1 right, at the last successful poll
+  uint8_t buttons = 0;         // bit 0 left, bit 1 right: down at the last successful poll, or pressed since the one before
   uint8_t buttonsBefore = 0;   // the same at the poll before it
+  uint8_t clicks = 0;          // the buttons clicked at the last poll
   bool over = false;           // the pointer was on the picture at the last successful poll
   int32_t x = 0, y = 0;        // and this frame pixel was under it
 };

@@ -6,7 +6,7 @@ KOLORUNDELL_PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick x11-utils libxfixes-dev weston
+  xvfb xauth xdotool x11-xkb-utils imagemagick x11-utils libxfixes-dev weston libwayland-dev
   libpng-dev desktop-file-utils appstream lintian dpkg-dev file
 )
 

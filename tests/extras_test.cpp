@@ -331,23 +331,25 @@ TEST_F(ExtrasTest, EscClosesTheOpenPanelAndMustBeLetGoBeforeItEndsTheGame) {
   EXPECT_FALSE(PassWith(DIK_ESCAPE)) << "a new Esc ends the game";
 }
 
-TEST_F(ExtrasTest, BeneathTheOpenPanelTheGameGoesOnAndEveryFrameShowsIt) {
+TEST_F(ExtrasTest, BeneathTheOpenPanelATurnUnderWayGoesOnAndEveryFrameShowsIt) {
   game_.state.board = MixedBoard();
-  game_.state.selectedWheel = kWheelCentre;
-  ASSERT_TRUE(PassWith(DIK_F1));
+  game_.state.selectedWheel = kWheelRight;
   const Board before = game_.state.board;
-  // A centre turn presents its own frames, an outer turn one a pass; the undo presents its own too.
+  ASSERT_TRUE(PassWith(DIK_SPACE));
+  // The panel opens while the outer turn animates, one frame a pass; the keys of the game do nothing now.
+  ASSERT_TRUE(PassWith(DIK_F1));
   const auto frames = Record([&] {
-    ASSERT_TRUE(PassWith(DIK_SPACE));
-    ASSERT_TRUE(PassWith(DIK_DOWN));
     ASSERT_TRUE(PassWith(DIK_SPACE));
     RunOuterTurnOut();
     ASSERT_TRUE(PassWith(DIK_U));
     ASSERT_TRUE(game_.Pass());
   });
+  EXPECT_TRUE(game_.helpOpen);
   EXPECT_EQ(game_.MoveCount(), 1);
-  EXPECT_NE(game_.state.board, before);
-  ASSERT_GT(frames.size(), 70u);
+  Board turned = before;
+  board_rules::RotateRow(turned, kWheelRight);
+  EXPECT_EQ(game_.state.board, turned);
+  ASSERT_GT(frames.size(), 20u);
   for (size_t i = 0; i < frames.size(); ++i)
     EXPECT_EQ(At(frames[i].pixels, kPanelProbeX, kPanelProbeY), kPanelGround) << "frame " << i;
 }

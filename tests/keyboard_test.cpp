@@ -1,4 +1,5 @@
-// The keyboard snapshot: taken only by KeyboardPoll, read by KeyDown, all up while the window is away.
+// The keyboard snapshot: taken only by KeyboardPoll, read by KeyDown, a tap between two polls seen once,
+// all up while the window is away.
 #include "media/keyboard.h"
 
 #include <gtest/gtest.h>
@@ -63,15 +64,88 @@ TEST_F(KeyboardTest, SnapshotChangesOnlyAtAPoll) {
   EXPECT_EQ(KeyDown(DIK_ESCAPE), 128);
 }
 
-TEST_F(KeyboardTest, KeyPressedAndReleasedBetweenTwoPollsIsNotSeen) {
+// A tap that falls wholly between two polls is down in the snapshot after it, once; a key held over
+// several polls reads down in each and is not repeated by the press that began it.
+TEST_F(KeyboardTest, KeyTappedBetweenTwoPollsIsDownInTheNextSnapshotOnly) {
   At(0);
   KeyboardPoll();
   Down(3, DIK_SPACE);
   Up(9, DIK_SPACE);
+  Down(5, DIK_S);  // held from then on
   At(16);
   EXPECT_EQ(KeyboardPoll(), 1);
+  EXPECT_EQ(KeyDown(DIK_SPACE), 128);
+  EXPECT_EQ(KeyDown(DIK_S), 128);
+  EXPECT_EQ(KeyDown(DIK_LEFT), 0);
+  At(32);
+  EXPECT_EQ(KeyboardPoll(), 1);
   EXPECT_EQ(KeyDown(DIK_SPACE), 0);
+  EXPECT_EQ(KeyDown(DIK_S), 128);
+  // Two taps of one key between two polls are one press in the snapshot.
+  Down(35, DIK_L);
+  Up(36, DIK_L);
+  Down(37, DIK_L);
+  Up(38, DIK_L);
+  Up(40, DIK_S);
+  At(48);
+  EXPECT_EQ(KeyboardPoll(), 1);
+  EXPECT_EQ(KeyDown(DIK_L), 128);
+  EXPECT_EQ(KeyDown(DIK_S), 0);
+  At(64);
+  EXPECT_EQ(KeyboardPoll(), 1);
   EXPECT_EQ(KeyDown(-1), 0);
+}
+
+// A press made before the focus went, or while it was away, belongs to no poll after it comes back.
+TEST_F(KeyboardTest, PressesBeforeTheFocusWentDoNotCarryOver) {
+  const struct {
+    const char* what;
+    uint32_t down, up, blur, focus;
+  } kCases[] = {{"tapped before the focus went", 2, 3, 5, 8},
+                {"tapped while away", 6, 7, 5, 8},
+                {"tapped as the focus went", 4, 5, 5, 8},
+                {"tapped after it came back", 9, 10, 5, 8}};
+  uint32_t t = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    At(t);
+    KeyboardPoll();
+    Down(t + c.down, DIK_ESCAPE);
+    Up(t + c.up, DIK_ESCAPE);
+    Blur(t + c.blur);
+    Focus(t + c.focus);
+    At(t + 12);
+    EXPECT_EQ(KeyboardPoll(), 1);
+    EXPECT_EQ(KeyDown(DIK_ESCAPE), c.down > c.focus ? 128 : 0);
+    t += 20;
+  }
+}
+
+// Asked in the middle of a long sequence, a press since the last poll is seen and left for the poll.
+TEST_F(KeyboardTest, KeyPressedSincePollLooksWithoutTakingThePress) {
+  At(0);
+  KeyboardPoll();
+  Down(2, DIK_SPACE);  // held over the last poll: no press since it
+  At(4);
+  KeyboardPoll();
+  Down(6, DIK_ESCAPE);
+  Up(8, DIK_ESCAPE);
+  At(5);
+  EXPECT_EQ(KeyPressedSincePoll(DIK_ESCAPE), 0);
+  At(10);
+  EXPECT_EQ(KeyPressedSincePoll(DIK_ESCAPE), 1);
+  EXPECT_EQ(KeyPressedSincePoll(DIK_ESCAPE), 1);
+  EXPECT_EQ(KeyPressedSincePoll(DIK_SPACE), 0);
+  EXPECT_EQ(KeyDown(DIK_ESCAPE), 0) << "the snapshot changes only at a poll";
+  for (int32_t code : {-1, -2, 256, INT32_MAX}) EXPECT_EQ(KeyPressedSincePoll(code), 0) << code;
+  EXPECT_EQ(KeyboardPoll(), 1);
+  EXPECT_EQ(KeyDown(DIK_ESCAPE), 128);
+  EXPECT_EQ(KeyPressedSincePoll(DIK_ESCAPE), 0);
+  // In the background nothing is pressed.
+  Blur(12);
+  Down(14, DIK_ESCAPE);
+  At(16);
+  EXPECT_EQ(KeyPressedSincePoll(DIK_ESCAPE), 0);
 }
 
 TEST_F(KeyboardTest, AnyKeyCoversCodesUpTo254Only) {

@@ -317,13 +317,14 @@ TEST(HeadlessDriverTest, EscGivesTheFarewellAndEndZero) {
   ExpectFarewellThenEnd(r.events);
 }
 
-TEST(HeadlessDriverTest, EscTappedDuringABlockingSequenceIsLost) {
-  // The first pass scrambles level 0 with an 800 ms progress screen; a tap inside it is never polled.
+TEST(HeadlessDriverTest, EscTappedDuringABlockingSequenceEndsTheGameAtTheNextPoll) {
+  // The first pass scrambles level 0 with an 800 ms progress screen; a tap inside it is seen by the
+  // poll that follows it.
   const auto r = test_support::RunKeys("100 down Esc\n300 up Esc\n", 3000);
   EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
-  EXPECT_EQ(r.Count(EventKind::kMessage), 0u);
+  ExpectFarewellThenEnd(r.events);
   ASSERT_FALSE(r.events.empty());
-  EXPECT_EQ(r.events.back().kind, EventKind::kStop);
+  EXPECT_LT(r.events.back().ms, 900u);
 }
 
 TEST(HeadlessDriverTest, SaveAndEscTogetherSaveThenEnd) {

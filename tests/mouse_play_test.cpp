@@ -1,6 +1,6 @@
 // Playing with the mouse on virtual time: clicks select and turn wheels at the pass's poll, the right
-// button undoes, a held button is one click, clicks made while the game is busy are not kept; the key
-// script's mouse lines.
+// button undoes, a held button is one click, a click made while the game is busy acts at the next poll;
+// the key script's mouse lines.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -147,11 +147,11 @@ TEST_F(MousePlayTest, AButtonHeldDownIsOneClick) {
   EXPECT_EQ(game_.state.turnStep, 0);
 }
 
-TEST_F(MousePlayTest, APressWhileTheGameIsBusyCountsOnlyIfStillHeldAtThePoll) {
+TEST_F(MousePlayTest, APressWhileTheGameIsBusyIsAClickAtTheNextPollAlsoIfLetGoBefore) {
   const struct {
     uint32_t downAfter, upAfter;  // ms after the centre turn began; 0: not released
     int32_t selected;
-  } kCases[] = {{100, 200, 5}, {100, 0, 1}};
+  } kCases[] = {{100, 200, 1}, {100, 0, 1}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << "pressed " << c.downAfter << " ms into the turn, released at " << c.upAfter);
     game_.state.selectedWheel = 5;
@@ -166,6 +166,7 @@ TEST_F(MousePlayTest, APressWhileTheGameIsBusyCountsOnlyIfStillHeldAtThePoll) {
     EXPECT_EQ(game_.state.selectedWheel, c.selected);
     Lift(platform_->Now());
     ASSERT_TRUE(game_.Pass());
+    EXPECT_EQ(game_.state.turnStep, 0) << "one click: a second on the wheel now selected would turn it";
   }
 }
 

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "kolorundell_version.h"
+#include "tests/support/child_and_files.h"
 #include "tests/support/installed_game.h"
 #include "tests/support/test_runtime.h"
 
@@ -57,6 +60,31 @@ TEST_F(PackageTest, HoldsTheGameAsDebianLaysOutGames) {
   for (const char* dependency : {"fonts-dejavu-core", "libc6 (", "libstdc++6 (", "libsdl2-2.0-0 (",
                                  "libsdl2-mixer-2.0-0 (", "libsdl2-ttf-2.0-0 (", "libfontconfig1 ("})
     EXPECT_NE(fields.find(dependency), std::string::npos) << dependency << " missing in\n" << fields;
+}
+
+// The package's changelog is NEWS's: an entry for every version, with its notes as NEWS words them.
+TEST_F(PackageTest, TheChangelogHasEveryEntryOfNews) {
+  const std::string root = test_support::TempDir();
+  ASSERT_EQ(RunCommand("dpkg-deb -x " + Quote(deb_) + " " + Quote(root)), 0);
+  std::string changelog;
+  ASSERT_EQ(RunCommand("zcat " + Quote(root + "usr/share/doc/kolorundell/changelog.gz"), &changelog), 0);
+  std::istringstream news(test_support::ReadBytes(test_support::SourceDir() + "/NEWS"));
+  const std::regex entry(R"(([0-9]+\.[0-9]+\.[0-9]+) \(([0-9-]+)\))");
+  int entries = 0;
+  for (std::string line; std::getline(news, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, entry)) {
+      ++entries;
+      EXPECT_NE(changelog.find("kolorundell (" + m[1].str() + ") unstable; urgency=medium\n"), std::string::npos)
+          << line << " in\n" << changelog;
+    } else if (entries > 0 && line.starts_with("  - ")) {
+      EXPECT_NE(changelog.find("\n  * " + line.substr(4) + "\n"), std::string::npos) << line;
+    } else if (entries > 0 && line.starts_with("    ")) {
+      EXPECT_NE(changelog.find("\n" + line + "\n"), std::string::npos) << line;
+    }
+  }
+  EXPECT_GE(entries, 1);
+  EXPECT_EQ(changelog.rfind("kolorundell (" KOLORUNDELL_VERSION ")", 0), 0u) << "the newest entry first";
 }
 
 TEST_F(PackageTest, LintianFindsNoErrorOrWarning) {

@@ -1,4 +1,5 @@
-// Real keys through a virtual X server: xdotool presses reach KeyDown as the game's scan codes.
+// Real keys through a virtual X server: xdotool presses reach KeyDown as the game's scan codes, taps
+// between two polls are seen once, and letters follow the keyboard's layout.
 #include <SDL.h>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,20 @@ class SdlKeyboardTest : public ::testing::Test {
   }
   void TearDown() override { platform::Install(nullptr); }
   bool Xdotool(const std::string& args) const { return x.Run("xdotool " + args) == 0; }
+  // Holds `keysym` down until a snapshot has `code` down, then lets it go; the other codes down in that
+  // snapshot, or "never down".
+  std::string OthersDownWhileHeld(const char* keysym, int32_t code) {
+    if (!Xdotool(std::string("keydown ") + keysym)) return "no xdotool";
+    const bool down = PollUntil(sdl, [&] { return KeyDown(code) == 128; });
+    if (!Xdotool(std::string("keyup ") + keysym) || !down) return "never down";
+    std::string others;
+    for (int other = 0; other < 256; ++other)
+      if (other != code && KeyDown(other) != 0) {
+        others += ' ';
+        others += std::to_string(other);
+      }
+    return others;
+  }
 
   test_support::XServer x;
   platform::SdlPlatform sdl;  // closes its window before the X server ends
@@ -73,19 +88,7 @@ TEST_F(SdlKeyboardTest, HeldKeysReachKeyDownAsScanCodes) {
                {"KP_Enter", DIK_NUMPADENTER},                {"KP_Divide", DIK_DIVIDE}};
   for (const auto& k : kKeys) {
     SCOPED_TRACE(k.keysym);
-    ASSERT_TRUE(Xdotool(std::string("keydown ") + k.keysym));
-    const bool down = PollUntil(sdl, [&] { return KeyDown(k.code) == 128; });
-    ASSERT_TRUE(Xdotool(std::string("keyup ") + k.keysym));
-    ASSERT_TRUE(down);
-    int others = 0;
-    std::string which;
-    for (int code = 0; code < 256; ++code)
-      if (code != k.code && KeyDown(code) != 0) {
-        ++others;
-        which += ' ';
-        which += std::to_string(code);
-      }
-    EXPECT_EQ(others, 0) << which;
+    ASSERT_EQ(OthersDownWhileHeld(k.keysym, k.code), "");
     EXPECT_EQ(KeyDown(-1), 1);
     EXPECT_TRUE(PollUntil(sdl, [&] { return KeyDown(-1) == 0; }));
   }
@@ -123,6 +126,69 @@ TEST_F(SdlKeyboardTest, AnotherWindowWithTheFocusLeavesEveryKeyUp) {
   EXPECT_TRUE(back) << "the game's window did not get the keys back";
   EXPECT_EQ(KeyDown(DIK_SPACE), 0);
   SDL_DestroyWindow(other);
+}
+
+// Pumps SDL's events, without a poll of ours, until an event of `type` is queued (so that everything
+// sent before it has reached SDL's state too), for up to two seconds.
+bool QueuedSoon(Uint32 type) {
+  const Uint32 start = SDL_GetTicks();
+  while (SDL_GetTicks() - start < 2000) {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, type, type) > 0) return true;
+    SDL_Delay(5);
+  }
+  return false;
+}
+
+// xdotool's bare `key` and `click` send the press and the release at once: both reach SDL before the
+// next poll, whose snapshot has the key or button down once; the poll after it has it up.
+TEST_F(SdlKeyboardTest, ATapOrClickWhollyBetweenTwoPollsIsSeenByTheNextPollOnly) {
+  ASSERT_TRUE(Xdotool("search --name '^keys$' mousemove --window %1 400 300"));
+  ASSERT_TRUE(QueuedSoon(SDL_MOUSEMOTION));
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  ASSERT_TRUE(Xdotool("key s"));
+  ASSERT_TRUE(Xdotool("click 1"));
+  ASSERT_TRUE(QueuedSoon(SDL_MOUSEBUTTONUP));
+  EXPECT_EQ(KeyPressedSincePoll(DIK_S), 1);
+  // The state SDL keeps has them up again.
+  int count = 0;
+  EXPECT_EQ(SDL_GetKeyboardState(&count)[SDL_SCANCODE_S], 0);
+  EXPECT_EQ(SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK, 0u);
+  ASSERT_EQ(KeyboardPoll(), 1);
+  ASSERT_EQ(MousePoll(), 1);
+  EXPECT_EQ(KeyDown(DIK_S), 128);
+  EXPECT_EQ(MouseClicked(MOUSE_LEFT), 1);
+  EXPECT_EQ(KeyPressedSincePoll(DIK_S), 0);
+  sdl.PumpWindowEvents();
+  ASSERT_EQ(KeyboardPoll(), 1);
+  ASSERT_EQ(MousePoll(), 1);
+  EXPECT_EQ(KeyDown(-1), 0);
+  EXPECT_EQ(MouseClicked(MOUSE_LEFT), 0);
+}
+
+// The letters go by the labels of the keyboard's layout, found again when it changes; the other keys
+// by their place. Under Dvorak the key labelled S lies where QWERTY has its semicolon.
+TEST_F(SdlKeyboardTest, LetterKeysFollowTheLayoutAndChangeWithIt) {
+  if (!OnPath("setxkbmap")) GTEST_SKIP() << "needs setxkbmap";
+  ASSERT_EQ(x.Run("setxkbmap -display " + x.Display() + " dvorak"), 0);
+  const auto dvorak = [] { return SDL_GetScancodeFromKey(SDLK_s) == SDL_SCANCODE_SEMICOLON; };
+  ASSERT_TRUE(PollUntil(sdl, dvorak)) << "SDL did not see the new layout";
+  const struct {
+    const char* keysym;
+    int32_t code;
+  } kKeys[] = {{"s", DIK_S}, {"o", DIK_O}, {"l", DIK_L}, {"u", DIK_U}, {"space", DIK_SPACE}, {"Left", DIK_LEFT},
+               {"Escape", DIK_ESCAPE}, {"BackSpace", DIK_BACK}, {"Return", DIK_RETURN}, {"F1", DIK_F1}};
+  for (const auto& k : kKeys) {
+    SCOPED_TRACE(k.keysym);
+    ASSERT_EQ(OthersDownWhileHeld(k.keysym, k.code), "");
+    EXPECT_TRUE(PollUntil(sdl, [&] { return KeyDown(-1) == 0; }));
+  }
+  ASSERT_EQ(x.Run("setxkbmap -display " + x.Display() + " us"), 0);
+  ASSERT_TRUE(PollUntil(sdl, [] { return SDL_GetScancodeFromKey(SDLK_s) == SDL_SCANCODE_S; }));
+  ASSERT_TRUE(Xdotool("keydown s"));
+  const bool s = PollUntil(sdl, [] { return KeyDown(DIK_S) == 128; });
+  ASSERT_TRUE(Xdotool("keyup s"));
+  EXPECT_TRUE(s) << "the key labelled S on the US layout again";
 }
 
 // A quit request (SDL_QUIT, as a window manager's close button or Alt+F4 gives it) is seen and stays

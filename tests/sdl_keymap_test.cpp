@@ -1,4 +1,5 @@
-// SDL scancodes to DirectInput scan codes: the game's keys, the rest of the keyboard, one code each.
+// SDL scancodes to DirectInput scan codes: the game's keys, the rest of the keyboard, one code each; the
+// letters by a layout's labels.
 #include "media/platform/sdl/sdl_keymap.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,65 @@ TEST(KeyMapTest, StateShorterThanTheTableIsReadOnlyToItsEnd) {
   EXPECT_EQ(keys[DIK_A], 0x80);
   EXPECT_EQ(keys[DIK_SPACE], 0);  // Space lies past the state
   EXPECT_EQ(keys[DIK_LEFT], 0);
+}
+
+// ---- The letters by the layout's labels ----
+
+// Where a Dvorak layout puts each letter, as the QWERTY key at that place.
+SDL_Scancode DvorakLetter(char letter) {
+  static const char* const kRows[3] = {"',.pyfgcrl", "aoeuidhtns", ";qjkxbmwvz"};
+  static const SDL_Scancode kPlaces[3][10] = {
+      {SDL_SCANCODE_Q, SDL_SCANCODE_W, SDL_SCANCODE_E, SDL_SCANCODE_R, SDL_SCANCODE_T, SDL_SCANCODE_Y, SDL_SCANCODE_U,
+       SDL_SCANCODE_I, SDL_SCANCODE_O, SDL_SCANCODE_P},
+      {SDL_SCANCODE_A, SDL_SCANCODE_S, SDL_SCANCODE_D, SDL_SCANCODE_F, SDL_SCANCODE_G, SDL_SCANCODE_H, SDL_SCANCODE_J,
+       SDL_SCANCODE_K, SDL_SCANCODE_L, SDL_SCANCODE_SEMICOLON},
+      {SDL_SCANCODE_Z, SDL_SCANCODE_X, SDL_SCANCODE_C, SDL_SCANCODE_V, SDL_SCANCODE_B, SDL_SCANCODE_N, SDL_SCANCODE_M,
+       SDL_SCANCODE_COMMA, SDL_SCANCODE_PERIOD, SDL_SCANCODE_SLASH}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 10; ++c)
+      if (kRows[r][c] == letter) return kPlaces[r][c];
+  return SDL_SCANCODE_UNKNOWN;
+}
+
+TEST(KeyLayoutTest, LettersGoByTheirLabelsAndTheOtherKeysByTheirPlace) {
+  platform::KeyLayout dvorak;
+  dvorak.Build(DvorakLetter);
+  const Expected kKeys[] = {{SDL_SCANCODE_SEMICOLON, DIK_S}, {SDL_SCANCODE_P, DIK_L},     {SDL_SCANCODE_F, DIK_U},
+                            {SDL_SCANCODE_S, DIK_O},         {SDL_SCANCODE_A, DIK_A},     {SDL_SCANCODE_J, DIK_H},
+                            {SDL_SCANCODE_O, DIK_R},         {SDL_SCANCODE_SLASH, DIK_Z}, {SDL_SCANCODE_SPACE, DIK_SPACE},
+                            {SDL_SCANCODE_LEFT, DIK_LEFT},   {SDL_SCANCODE_ESCAPE, DIK_ESCAPE},
+                            {SDL_SCANCODE_BACKSPACE, DIK_BACK}, {SDL_SCANCODE_RETURN, DIK_RETURN},
+                            {SDL_SCANCODE_F1, DIK_F1},       {SDL_SCANCODE_F11, DIK_F11}, {SDL_SCANCODE_1, DIK_1},
+                            // A letter's place that carries no letter here is no key of the game.
+                            {SDL_SCANCODE_Q, 0}};
+  for (const auto& k : kKeys) EXPECT_EQ(dvorak.Dik(k.sdl), k.dik) << SDL_GetScancodeName(k.sdl);
+  // Each code comes from one key at most.
+  std::set<int> diks;
+  for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
+    if (const int d = dvorak.Dik(SDL_Scancode(s))) {
+      EXPECT_TRUE(diks.insert(d).second) << "code twice: " << d;
+    }
+  std::vector<uint8_t> state(SDL_NUM_SCANCODES, 0);
+  state[SDL_SCANCODE_SEMICOLON] = 1;
+  uint8_t keys[256];
+  dvorak.Map(state.data(), int(state.size()), keys);
+  for (int code = 0; code < 256; ++code) EXPECT_EQ(keys[code], code == DIK_S ? 0x80 : 0) << code;
+}
+
+TEST(KeyLayoutTest, LettersTheLayoutHasNoKeyForStayInTheirPlace) {
+  // A Cyrillic layout: no Latin letter at all, so all of them where QWERTY has them.
+  platform::KeyLayout none;
+  none.Build([](char) { return SDL_SCANCODE_UNKNOWN; });
+  for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
+    EXPECT_EQ(none.Dik(SDL_Scancode(s)), DikFromScancode(SDL_Scancode(s))) << SDL_GetScancodeName(SDL_Scancode(s));
+  // Only 'a' has a key (Q's): 'q' cannot stay in its place, which 'a' holds, and A's place is free.
+  platform::KeyLayout moved;
+  moved.Build([](char letter) { return letter == 'a' ? SDL_SCANCODE_Q : SDL_SCANCODE_UNKNOWN; });
+  EXPECT_EQ(moved.Dik(SDL_SCANCODE_Q), DIK_A);
+  EXPECT_EQ(moved.Dik(SDL_SCANCODE_W), DIK_W);
+  EXPECT_EQ(moved.Dik(SDL_SCANCODE_A), 0);
+  // Scancodes past SDL's table read as nothing.
+  EXPECT_EQ(moved.Dik(SDL_Scancode(SDL_NUM_SCANCODES)), 0);
 }
 
 }  // namespace

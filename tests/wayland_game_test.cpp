@@ -1,10 +1,15 @@
 // The real game as a Wayland client of weston, with no X11 display: the picture, a turn, a save, the
-// end with Esc, the application id, and the end when the compositor goes away.
+// end with Esc, the application id, and the end when the compositor goes away; the picture through
+// our own shared memory and through the renderer's texture, on both of weston's renderers, also
+// after the output grows, and no OpenGL library in the game on the shared-memory way.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/child_and_files.h"
@@ -25,8 +30,11 @@ class WaylandGameTest : public ::testing::Test {
     if (const std::string why = test_support::WestonSession::SkipReason(); !why.empty()) GTEST_SKIP() << why;
     dir_ = test_support::FreshProgramDirWithGame();
     // The compositor's output fills the X screen, so that its screenshots are the game's picture.
-    ASSERT_TRUE(weston_.Start(800, 600));
+    if (StartsWeston()) {
+      ASSERT_TRUE(weston_.Start(800, 600));
+    }
   }
+  virtual bool StartsWeston() const { return true; }
 
   void StartGame(const std::vector<std::string>& extraEnv = {}) {
     std::vector<std::string> env = weston_.ClientEnv();
@@ -35,17 +43,42 @@ class WaylandGameTest : public ::testing::Test {
     ASSERT_TRUE(game_.Start(dir_ + "kolorundell", dir_, env, dir_ + "stderr.txt"));
   }
 
-  // Waits up to `ms` for the screen to show the headless picture; the pixels unlike it at the end.
-  int UnlikeWithin(bool afterSpace, int ms) {
+  // Waits up to `ms` for the screen's top left to show the headless picture, `scale` screen pixels to
+  // a frame pixel each way; the pixels unlike it at the end.
+  int UnlikeWithin(bool afterSpace, int ms, int scale = 1) {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     int unlike = -1;
     do {
       Image shot;
-      if (weston_.X().Screenshot(&shot)) unlike = test_support::PixelsUnlike(shot, afterSpace);
+      if (weston_.X().Screenshot(&shot)) unlike = test_support::PixelsUnlike(FramePixels(shot, scale), afterSpace);
       if (unlike == 0 || !game_.Running()) break;
       test_support::RealSleepMs(100);
     } while (Clock::now() < end);
     return unlike;
+  }
+
+  // One screen pixel of each scale x scale block of the screen's top left 800 x 600 frame pixels.
+  static Image FramePixels(const Image& shot, int scale) {
+    Image out;
+    if (shot.width < 800 * scale || shot.height < 600 * scale) return out;
+    out.width = 800;
+    out.height = 600;
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 800; ++x) {
+        const size_t at = (size_t(y * scale) * size_t(shot.width) + size_t(x * scale)) * 3;
+        out.rgb.insert(out.rgb.end(), shot.rgb.begin() + long(at), shot.rgb.begin() + long(at) + 3);
+      }
+    return out;
+  }
+
+  // The OpenGL libraries the game has mapped, one per line.
+  std::string OpenGlLibraries() const {
+    std::ifstream maps("/proc/" + std::to_string(game_.Pid()) + "/maps");
+    const std::regex gl(R"((libEGL|libGL|libGLX|libGLES|swrast|_dri\.so))");
+    std::string line, found;
+    while (std::getline(maps, line))
+      if (std::regex_search(line, gl)) found += line.substr(line.rfind(' ') + 1) + "\n";
+    return found;
   }
 
   std::string Stderr() const { return test_support::ReadBytes(dir_ + "stderr.txt"); }
@@ -106,5 +139,52 @@ TEST_F(WaylandGameTest, WhenTheCompositorGoesAwayTheGameEndsWithinASecond) {
     weston_.Stop();
   }
 }
+
+// Each way to the screen, on each of weston's renderers: the shared-memory buffers of our own, and the
+// renderer's texture as where those cannot be had (forced here).
+class WaylandCanvasTest
+    : public WaylandGameTest,
+      public ::testing::WithParamInterface<std::tuple<test_support::WestonSession::Renderer, bool>> {
+ protected:
+  bool StartsWeston() const override { return false; }
+};
+
+TEST_P(WaylandCanvasTest, ShowsTheHeadlessPictureAlsoAfterTheOutputGrows) {
+  const auto [renderer, texture] = GetParam();
+  // Room for the output to grow to twice its size, where the picture is scaled by exactly 2.
+  ASSERT_TRUE(weston_.Start(800, 600, renderer, 1600, 1200));
+  StartGame(texture ? std::vector<std::string>{"KOLORUNDELL_CANVAS=texture"} : std::vector<std::string>{});
+  ASSERT_EQ(UnlikeWithin(false, 15000), 0) << "not the first level's picture; " << Stderr();
+  const std::string gl = OpenGlLibraries();
+  if (texture) {
+    EXPECT_NE(gl, "") << "the texture was not forced";
+  } else {
+    EXPECT_EQ(gl, "") << "OpenGL libraries on the shared-memory way";
+  }
+  weston_.Press("space");
+  EXPECT_EQ(UnlikeWithin(true, 5000), 0) << "the centre did not turn";
+
+  // A full-screen window keeps its size when the output grows; it takes the new size when it is
+  // placed again: F11 to the window and back.
+  ASSERT_TRUE(weston_.ResizeOutput(1600, 1200));
+  test_support::RealSleepMs(500);
+  weston_.Press("F11");
+  test_support::RealSleepMs(500);
+  weston_.Press("F11");
+  EXPECT_EQ(UnlikeWithin(true, 10000, 2), 0) << "not the picture after the output grew; " << Stderr();
+  ASSERT_TRUE(game_.Running()) << Stderr();
+  game_.Kill();
+  const std::string err = Stderr();
+  EXPECT_EQ(err.find("cannot"), std::string::npos) << err;
+}
+
+using Renderer = test_support::WestonSession::Renderer;
+INSTANTIATE_TEST_SUITE_P(RenderersAndWays, WaylandCanvasTest,
+                         ::testing::Combine(::testing::Values(Renderer::kDefault, Renderer::kPixman),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) == Renderer::kPixman ? "Pixman" : "Gl") +
+                                  (std::get<1>(info.param) ? "Texture" : "SharedMemory");
+                         });
 
 }  // namespace

@@ -60,14 +60,21 @@ class Platform {
 
   // ---- Keyboard ----
   virtual bool KeyboardInit() = 0;
-  // Fills 256 bytes (bit 7 = down) by DirectInput scan code. False while not in the foreground.
+  // Fills 256 bytes by DirectInput scan code, bit 7 set for a key that is down or went down since the
+  // last read (a tap between two reads is seen once). False while not in the foreground; presses made
+  // before the focus went or came back are not kept.
   virtual bool KeyboardRead(uint8_t keys[256]) = 0;
+  // Whether `code` went down since the last KeyboardRead, asked now; the press stays for that read.
+  // False while not in the foreground.
+  virtual bool KeyboardPressed(uint8_t code) = 0;
 
   // ---- Mouse ----
-  // Bit 0 the left button, bit 1 the right; `over` whether the pointer is on the picture, and then
-  // the frame pixel under it (the picture's scaling and bars taken off).
+  // Bit 0 the left button, bit 1 the right, held now and pressed since the last read (even if let go
+  // again); `over` whether the pointer is on the picture, and then the frame pixel under it (the
+  // picture's scaling and bars taken off).
   struct PointerState {
     uint8_t buttons = 0;
+    uint8_t pressed = 0;
     bool over = false;
     int x = 0, y = 0;
   };

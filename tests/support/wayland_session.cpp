@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -37,8 +38,8 @@ std::string WestonSession::SkipReason() {
   return why;
 }
 
-bool WestonSession::Start(int width, int height) {
-  if (!x_.Start(width, height, 24)) return false;
+bool WestonSession::Start(int width, int height, Renderer renderer, int roomWidth, int roomHeight) {
+  if (!x_.Start(std::max(width, roomWidth), std::max(height, roomHeight), 24)) return false;
   char dir[] = "/tmp/kolorundell-wayland-XXXXXX";
   if (!mkdtemp(dir)) return false;
   runtimeDir_ = dir;
@@ -46,6 +47,8 @@ bool WestonSession::Start(int width, int height) {
   const std::string display = x_.Display(), runtime = runtimeDir_, log = runtimeDir_ + "/weston.log";
   const std::string size[2] = {"--width=" + std::to_string(width), "--height=" + std::to_string(height)};
   const std::string socketArg = "--socket=" + socket_, logArg = "--log=" + log;
+  // weston 10 names its renderer by this switch alone.
+  const char* pixman = renderer == Renderer::kPixman ? "--use-pixman" : static_cast<char*>(nullptr);
   const pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
@@ -57,7 +60,7 @@ bool WestonSession::Start(int width, int height) {
     dup2(null, 2);
     // No configuration file and no idle lock: the screen shows the client for as long as a test runs.
     execlp("weston", "weston", "--backend=x11-backend.so", "--no-config", "--idle-time=0", socketArg.c_str(),
-           size[0].c_str(), size[1].c_str(), logArg.c_str(), static_cast<char*>(nullptr));
+           size[0].c_str(), size[1].c_str(), logArg.c_str(), pixman, static_cast<char*>(nullptr));
     _exit(127);
   }
   pid_ = pid;
@@ -111,6 +114,10 @@ void WestonSession::Stop() {
 
 std::vector<std::string> WestonSession::ClientEnv() const {
   return {"DISPLAY=", "WAYLAND_DISPLAY=" + socket_, "XDG_RUNTIME_DIR=" + runtimeDir_};
+}
+
+bool WestonSession::ResizeOutput(int width, int height) const {
+  return x_.Run("xdotool windowsize --sync " + windowId_ + " " + std::to_string(width) + " " + std::to_string(height)) == 0;
 }
 
 void WestonSession::Press(const std::string& key, int holdMs) const {

@@ -17,9 +17,14 @@ class WestonSession : OwnsAProcess {
 
   // Why the real game under weston is not checked in this build or on this machine; empty when it is.
   static std::string SkipReason();
-  // Starts Xvfb of width x height and weston in it, with one output of the same size over the whole
-  // screen; true once weston's shell has drawn there.
-  bool Start(int width, int height);
+  // weston's renderers: its default (OpenGL, in software here) and pixman.
+  enum class Renderer { kDefault, kPixman };
+  // Starts Xvfb of width x height (or of room, where that is larger, for the output to grow into) and
+  // weston in it, with one output of width x height at the screen's top left; true once weston's shell
+  // has drawn there.
+  bool Start(int width, int height, Renderer renderer = Renderer::kDefault, int roomWidth = 0, int roomHeight = 0);
+  // Gives weston's output a new size, as a user resizing its window does; a full-screen client follows.
+  bool ResizeOutput(int width, int height) const;
   void Stop();
   // Ends the compositor at once (SIGKILL), as a crash does.
   void Kill();

@@ -58,10 +58,20 @@ void HeadlessPlatform::ApplyInputUpTo(uint32_t ms) {
   while (nextInput_ < input_.size() && input_[nextInput_].ms <= ms) {
     const InputEvent& e = input_[nextInput_++];
     switch (e.kind) {
-      case InputEvent::kDown: keys_[e.code] = 0x80; break;
+      case InputEvent::kDown:
+        keys_[e.code] = 0x80;
+        // Only the window with the focus gets key presses.
+        if (active_) presses_.MarkKey(uint8_t(e.code));
+        break;
       case InputEvent::kUp: keys_[e.code] = 0; break;
-      case InputEvent::kBlur: active_ = false; break;
-      case InputEvent::kFocus: active_ = true; break;
+      case InputEvent::kBlur:
+        active_ = false;
+        presses_.Forget();
+        break;
+      case InputEvent::kFocus:
+        active_ = true;
+        presses_.Forget();
+        break;
       case InputEvent::kClose: closeRequested_ = true; break;
       case InputEvent::kMove:
         pointer_.x = e.x;
@@ -70,7 +80,10 @@ void HeadlessPlatform::ApplyInputUpTo(uint32_t ms) {
         pointerShown_.Moved(e.ms);
         break;
       case InputEvent::kLeave: pointerInWindow_ = false; break;
-      case InputEvent::kPress: pointer_.buttons = uint8_t(pointer_.buttons | e.code); break;
+      case InputEvent::kPress:
+        pointer_.buttons = uint8_t(pointer_.buttons | e.code);
+        if (active_) presses_.MarkButtons(uint8_t(e.code));
+        break;
       case InputEvent::kRelease: pointer_.buttons = uint8_t(pointer_.buttons & ~e.code); break;
     }
   }
@@ -148,6 +161,7 @@ bool HeadlessPlatform::PointerRead(PointerState* state) {
   ApplyInputUpTo(now_);
   if (!active_) return false;
   *state = pointer_;
+  state->pressed = presses_.TakeButtons();
   state->over = pointerInWindow_ && pointer_.x >= 0 && pointer_.x < width_ && pointer_.y >= 0 && pointer_.y < height_;
   return true;
 }
@@ -158,7 +172,13 @@ bool HeadlessPlatform::KeyboardRead(uint8_t keys[256]) {
   ApplyInputUpTo(now_);
   if (!active_) return false;
   std::memcpy(keys, keys_, 256);
+  presses_.TakeKeys(keys);
   return true;
+}
+
+bool HeadlessPlatform::KeyboardPressed(uint8_t code) {
+  ApplyInputUpTo(now_);
+  return active_ && presses_.KeyPressed(code);
 }
 
 bool HeadlessPlatform::AudioInit() { return !Fails("audio"); }

@@ -15,6 +15,7 @@
 #include "media/platform/headless/key_script.h"
 #include "media/platform/platform.h"
 #include "media/platform/pointer_visibility.h"
+#include "media/platform/press_latch.h"
 
 namespace platform {
 
@@ -91,6 +92,7 @@ class HeadlessPlatform : public Platform {
   bool ScreenWindowed() const override { return windowed_; }
   bool KeyboardInit() override;
   bool KeyboardRead(uint8_t keys[256]) override;
+  bool KeyboardPressed(uint8_t code) override;
   bool PointerRead(PointerState* state) override;
   bool AudioInit() override;
   PlatformSound* AudioCreate(const AudioFormat& format, const uint8_t* data, size_t size) override;
@@ -124,6 +126,8 @@ class HeadlessPlatform : public Platform {
   std::vector<InputEvent> input_;  // sorted by time
   size_t nextInput_ = 0;
   uint8_t keys_[256] = {};
+  // The keys and buttons that went down since the last read, as the SDL platform keeps them.
+  PressLatch presses_;
   // The pointer: its frame pixel, whether it is over the window at all, the buttons held.
   PointerState pointer_;
   bool pointerInWindow_ = false;

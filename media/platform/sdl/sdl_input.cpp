@@ -1,5 +1,6 @@
-// SDL2 keyboard and close requests: SDL's key state, read while our window has the focus, by
-// DirectInput scan code; the desktop's request to quit.
+// SDL2 keyboard and close requests: SDL's key state (with the game controllers' keys), read while our
+// window has the focus, by DirectInput scan code (letters by the layout's labels), with the presses SDL
+// queued since the last read latched so that a quick tap is not lost; the desktop's request to quit.
 #include <SDL.h>
 
 #include <atomic>
@@ -17,20 +18,66 @@ namespace {
 // pump, which drops the events it has no use for, cannot lose one. A quit belongs to the process.
 std::atomic<bool> quitQueued{false};
 
-int WatchForQuit(void*, SDL_Event* event) {
-  if (event->type == SDL_QUIT) quitQueued = true;
+// SDL's keyboard and keymap are the process's; so are the layout found in the keymap and the presses.
+KeyLayout layout;
+PressLatch presses;
+
+uint8_t ButtonBit(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+  }
   return 0;
+}
+
+// Runs as SDL queues each event, whoever takes it off the queue later.
+int WatchInput(void*, SDL_Event* event) {
+  switch (event->type) {
+    case SDL_QUIT: quitQueued = true; break;
+    case SDL_KEYDOWN:
+      // A key held long enough to repeat is down in SDL's state anyway.
+      if (!event->key.repeat) {
+        if (const uint8_t code = layout.Dik(event->key.keysym.scancode)) presses.MarkKey(code);
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN: presses.MarkButtons(ButtonBit(event->button.button)); break;
+    case SDL_KEYMAPCHANGED: layout.BuildFromSdl(); break;
+    case SDL_WINDOWEVENT:
+      if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST || event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        presses.Forget();
+      break;
+  }
+  return 0;
+}
+
+// Fetches the events of this pass (unless done already) and tells whether our window has the keys;
+// without the focus the presses noted before are dropped.
+bool Focused(const SdlPlatform::Video* video) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+  // Pumping updates SDL's key state; the queued window events wait for the next presented frame.
+  sdl_events::PumpIfStale();
+  SDL_Window* window = SdlWindow(video);
+  const bool focused = window && SDL_GetKeyboardFocus() == window;
+  if (!focused) {
+    presses.Forget();
+    gamepad::ForgetPresses();
+  }
+  return focused;
 }
 
 }  // namespace
 
-// SDL delivers keys through its video subsystem; there is no separate device to open. The quit
-// watch starts here, at start-up, before the first frame; SDL forgets its watches when it shuts down.
+PressLatch& SdlPresses() { return presses; }
+
+// SDL delivers keys through its video subsystem; there is no separate device to open. The watch starts
+// here, at start-up, before the first frame; SDL forgets its watches when it shuts down.
 bool SdlPlatform::KeyboardInit() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
-  SDL_DelEventWatch(WatchForQuit, nullptr);
-  SDL_AddEventWatch(WatchForQuit, nullptr);
+  SDL_DelEventWatch(WatchInput, nullptr);
+  SDL_AddEventWatch(WatchInput, nullptr);
   quitQueued = false;
+  presses.Forget();
+  layout.BuildFromSdl();
   // Controllers are read with the keys; without SDL's controller support the keyboard plays alone.
   gamepad::Start();
   return true;
@@ -46,20 +93,16 @@ bool SdlPlatform::CloseRequested() {
 }
 
 bool SdlPlatform::KeyboardRead(uint8_t keys[256]) {
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
-  // Pumping updates SDL's key state; the queued window events wait for the next presented frame.
-  sdl_events::PumpIfStale();
-  SDL_Window* window = SdlWindow(video_);
-  if (!window || SDL_GetKeyboardFocus() != window) {
-    gamepad::ForgetPresses();
-    return false;
-  }
+  if (!Focused(video_)) return false;
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);
   if (!state) return false;
-  MapKeyboardState(state, count, keys);
+  layout.Map(state, count, keys);
+  presses.TakeKeys(keys);
   gamepad::AddKeys(keys);
   return true;
 }
+
+bool SdlPlatform::KeyboardPressed(uint8_t code) { return Focused(video_) && presses.KeyPressed(code); }
 
 }  // namespace platform

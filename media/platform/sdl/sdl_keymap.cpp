@@ -1,4 +1,5 @@
-// SDL scancodes to DirectInput keyboard scan codes: both name physical key positions.
+// SDL scancodes to DirectInput keyboard scan codes: both name physical key positions; the letters by
+// the layout's labels.
 #include "media/platform/sdl/sdl_keymap.h"
 
 #include <cstring>
@@ -150,9 +151,56 @@ uint8_t DikFromScancode(SDL_Scancode scancode) {
 }
 
 void MapKeyboardState(const uint8_t* sdlState, int count, uint8_t keys[256]) {
-  std::memset(keys, 0, 256);
+  static const KeyLayout positional;
+  positional.Map(sdlState, count, keys);
+}
+
+namespace {
+
+constexpr int kLetters = 26;
+bool IsLetterKey(SDL_Scancode s) { return s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z; }
+SDL_Scancode LetterPlace(int i) { return SDL_Scancode(SDL_SCANCODE_A + i); }
+
+}  // namespace
+
+KeyLayout::KeyLayout() {
+  for (const KeyMapping& m : kKeyMap) dik_[m.sdl] = m.dik;
+}
+
+void KeyLayout::Build(LetterKey letterKey) {
+  dik_.fill(0);
   for (const KeyMapping& m : kKeyMap)
-    if (int(m.sdl) < count && sdlState[m.sdl]) keys[m.dik] = 0x80;
+    if (!IsLetterKey(m.sdl)) dik_[m.sdl] = m.dik;
+  bool placed[kLetters] = {};
+  bool taken[SDL_NUM_SCANCODES] = {};
+  for (int i = 0; i < kLetters; ++i) {
+    const SDL_Scancode s = letterKey(char('a' + i));
+    if (s <= SDL_SCANCODE_UNKNOWN || s >= SDL_NUM_SCANCODES || taken[s]) continue;
+    dik_[s] = DikFromScancode(LetterPlace(i));
+    taken[s] = placed[i] = true;
+  }
+  // A layout without Latin letters (Cyrillic, Greek) leaves them where a QWERTY keyboard has them.
+  for (int i = 0; i < kLetters; ++i) {
+    const SDL_Scancode s = LetterPlace(i);
+    if (placed[i] || taken[s]) continue;
+    dik_[s] = DikFromScancode(s);
+    taken[s] = true;
+  }
+}
+
+void KeyLayout::BuildFromSdl() {
+  Build([](char letter) { return SDL_GetScancodeFromKey(SDL_Keycode(letter)); });
+}
+
+uint8_t KeyLayout::Dik(SDL_Scancode scancode) const {
+  return scancode >= 0 && scancode < SDL_NUM_SCANCODES ? dik_[scancode] : 0;
+}
+
+void KeyLayout::Map(const uint8_t* sdlState, int count, uint8_t keys[256]) const {
+  std::memset(keys, 0, 256);
+  const int n = count < SDL_NUM_SCANCODES ? count : SDL_NUM_SCANCODES;
+  for (int s = 0; s < n; ++s)
+    if (sdlState[s] && dik_[size_t(s)]) keys[dik_[size_t(s)]] = 0x80;
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "media/platform/platform.h"
+#include "media/platform/press_latch.h"
 
 struct SDL_Window;
 
@@ -45,6 +46,7 @@ class SdlPlatform : public Platform {
 
   bool KeyboardInit() override;
   bool KeyboardRead(uint8_t keys[256]) override;
+  bool KeyboardPressed(uint8_t code) override;
   bool PointerRead(PointerState* state) override;
 
   bool AudioInit() override;
@@ -79,6 +81,10 @@ class SdlPlatform : public Platform {
 SDL_Window* SdlWindow(const SdlPlatform::Video* video);
 // The frame pixel shown at point (x, y) of the window; false over the bars or while nothing is shown.
 bool SdlFramePixelAt(const SdlPlatform::Video* video, int x, int y, int* frameX, int* frameY);
+
+// The keys and buttons pressed since the last read (sdl_input.cpp): SDL's key and button presses mark
+// it as they are queued; another source of the game's keys marks it too, by DirectInput code.
+PressLatch& SdlPresses();
 
 // The pointer over the open screen (sdl_pointer.cpp): hidden until the mouse moves and again a while
 // after it stops. Start when the screen opens, show or hide at every presented frame, stop at close.

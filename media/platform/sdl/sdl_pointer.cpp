@@ -1,5 +1,6 @@
-// SDL2 mouse: the buttons and the frame pixel under the pointer, read while our window has the focus;
-// the pointer shown over the screen only while the mouse is in use.
+// SDL2 mouse: the buttons (with those pressed since the last read) and the frame pixel under the
+// pointer, read while our window has the focus; the pointer shown over the screen only while the mouse
+// is in use.
 #include <SDL.h>
 
 #include "media/platform/pointer_visibility.h"
@@ -67,11 +68,17 @@ bool SdlPlatform::PointerRead(PointerState* state) {
   // The pass's one fetch of events, shared with the keys and the window pump.
   sdl_events::PumpIfStale();
   SDL_Window* window = SdlWindow(video_);
-  if (!window || SDL_GetKeyboardFocus() != window) return false;
+  if (!window || SDL_GetKeyboardFocus() != window) {
+    SdlPresses().Forget();
+    return false;
+  }
   int x = 0, y = 0;
   const Uint32 buttons = SDL_GetMouseState(&x, &y);
   *state = PointerState{};
   state->buttons = uint8_t((buttons & SDL_BUTTON_LMASK ? 1 : 0) | (buttons & SDL_BUTTON_RMASK ? 2 : 0));
+  // A click whose press and release both came since the last read (an automated or remote click, a
+  // touchpad's tap) has left the state as it was; the press was noted as SDL queued it.
+  state->pressed = SdlPresses().TakeButtons();
   state->over = SDL_GetMouseFocus() == window && SdlFramePixelAt(video_, x, y, &state->x, &state->y);
   return true;
 }

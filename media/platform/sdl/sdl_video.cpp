@@ -244,14 +244,17 @@ bool SdlPlatform::VideoInit() {
   v.subsystemUp = true;
   // Hidden until the screen opens; a failure here shows up as ScreenOpen failing.
   const Uint32 kind = v.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS;
-  v.window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | kind);
-  // The window's own surface where the driver has one; else (Wayland) a renderer's texture, made now,
-  // while the window is hidden, since a renderer may have to make the window anew.
+  v.window = MakePlainWaylandWindow(SDL_WINDOW_HIDDEN | kind);
+  if (!v.window) v.window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | kind);
+  // The window's own surface where the driver has one; else (Wayland) buffers of our own on its
+  // surface; else a renderer's texture, made now, while the window is hidden, since a renderer may
+  // have to make the window anew.
   if (v.window) {
     v.canvas = MakeSurfaceCanvas(v.window);
     if (!v.canvas) {
       const std::string noSurface = SDL_GetError();
-      v.canvas = MakeTextureCanvas(v.window);
+      v.canvas = MakeShmCanvas(v.window);
+      if (!v.canvas) v.canvas = MakeTextureCanvas(v.window);
       if (!v.canvas) v.canvasError = noSurface + "; no renderer either: " + SDL_GetError();
     }
   }

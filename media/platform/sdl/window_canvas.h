@@ -1,5 +1,6 @@
 // Where the window's scaled picture is kept and how drawn rectangles of it reach the display: the
-// window's own surface where SDL has one (X11), else one streaming texture of a renderer (Wayland).
+// window's own surface where SDL has one (X11), else shared-memory buffers of our own on the window's
+// Wayland surface, else one streaming texture of a renderer.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +41,14 @@ class WindowCanvas {
 
 // The window's own surface; null where SDL has none for this window (its error says why).
 std::unique_ptr<WindowCanvas> MakeSurfaceCanvas(SDL_Window* window);
+// Where SDL's driver is Wayland: a window of the given flags that SDL makes without OpenGL, for the
+// shared-memory canvas; null elsewhere, when KOLORUNDELL_CANVAS is "texture", or if it cannot be made.
+SDL_Window* MakePlainWaylandWindow(uint32_t flags);
+// Whether KOLORUNDELL_CANVAS asks for the renderer's texture on Wayland (for comparison and tests).
+bool ShmCanvasRefused();
+// Shared-memory buffers on the window's Wayland surface; null where the window is not a Wayland one,
+// the compositor has no shared memory, or KOLORUNDELL_CANVAS is "texture".
+std::unique_ptr<WindowCanvas> MakeShmCanvas(SDL_Window* window);
 // A renderer of the window with one streaming texture; null if no renderer could be made.
 std::unique_ptr<WindowCanvas> MakeTextureCanvas(SDL_Window* window);
 

@@ -69,28 +69,30 @@ RenderedText* Rendered(std::string_view text) {
   return &textCache.emplace(std::string(text), std::move(r)).first->second;
 }
 
-// The colour between back (coverage 0) and front (coverage 255), channel by channel, as RGB565.
-uint16_t Blend(uint32_t back, uint32_t front, uint32_t coverage) {
-  uint32_t out = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const uint32_t b = (back >> shift) & 0xFF, f = (front >> shift) & 0xFF;
-    out |= ((b * (255 - coverage) + f * coverage + 127) / 255) << shift;
+// The text's n pixels from their coverage, between back (coverage 0) and front (coverage 255) channel by
+// channel as RGB565: (back (255 - c) + front c + 127) / 255. The sum fits 16 bits and the division is
+// (x + 1 + (x >> 8)) >> 8, exact for every such sum, so the loop runs in 16-bit vector lanes: a text
+// in a new colour every frame (the level line at rest) costs a pass over its pixels, not a table.
+__attribute__((target_clones("avx2", "default"))) void ShadePixels(const uint8_t* coverage, size_t n, uint32_t back,
+                                                                    uint32_t front, uint16_t* out) {
+  const uint16_t br = back & 0xFF, bg = back >> 8 & 0xFF, bb = back >> 16 & 0xFF;
+  const uint16_t fr = front & 0xFF, fg = front >> 8 & 0xFF, fb = front >> 16 & 0xFF;
+  const auto channel = [](uint16_t b, uint16_t f, uint16_t c) {
+    const uint16_t x = uint16_t(b * uint16_t(255 - c) + f * c + 127);
+    return uint16_t(uint16_t(x + 1 + (x >> 8)) >> 8);
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const uint16_t c = coverage[i];
+    const uint16_t r = channel(br, fr, c), g = channel(bg, fg, c), b = channel(bb, fb, c);
+    out[i] = uint16_t((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
   }
-  return pixel::PackedTo565(out);
 }
 
 // The text's pixels in the given back and text colours.
 const std::vector<uint16_t>& Shaded(RenderedText& t, uint32_t back, uint32_t front) {
-  DrawingState& state = State();
   if (t.pixels.size() == t.mask.coverage.size() && t.back == back && t.front == front) return t.pixels;
-  if (!state.shadeMade || state.shadeBack != back || state.shadeText != front) {
-    for (uint32_t c = 0; c < 256; ++c) state.shade[c] = Blend(back, front, c);
-    state.shadeBack = back;
-    state.shadeText = front;
-    state.shadeMade = true;
-  }
   t.pixels.resize(t.mask.coverage.size());
-  for (size_t i = 0; i < t.pixels.size(); ++i) t.pixels[i] = state.shade[t.mask.coverage[i]];
+  ShadePixels(t.mask.coverage.data(), t.pixels.size(), back, front, t.pixels.data());
   t.back = back;
   t.front = front;
   return t.pixels;

@@ -43,10 +43,6 @@ struct DrawingState {
   int64_t cursorX = 0;
   int64_t cursorY = 0;
   std::unordered_map<std::string, RenderedText, TextHash, std::equal_to<>> textCache;
-  // The 256 shades between the last back and text colours: a frame draws most of its texts in one pair.
-  uint16_t shade[256] = {};
-  uint32_t shadeBack = 0, shadeText = 0;
-  bool shadeMade = false;
 };
 
 // A surface is going away: a drawing begun on it stops writing to it.

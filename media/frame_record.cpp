@@ -28,14 +28,15 @@ bool Contains(const PixelArea& outer, const PixelArea& a) {
   return a.x >= outer.x && a.y >= outer.y && a.x + a.w <= outer.x + outer.w && a.y + a.h <= outer.y + outer.h;
 }
 
-// Appends the rectangles that hold what `op` may write (its bounds lie inside the frame).
-void AddOpAreas(const Op& op, std::vector<PixelArea>* out) {
-  if (op.bounds.Empty()) return;
-  if (op.kind != Op::Kind::kLine) {
-    out->push_back(op.bounds);
+// Appends the rectangles that hold what an operation at `place` may write (its bounds lie inside the
+// frame).
+void AddPlaceAreas(const OpPlace& place, std::vector<PixelArea>* out) {
+  if (place.bounds.Empty()) return;
+  if (place.kind != Op::Kind::kLine) {
+    out->push_back(place.bounds);
     return;
   }
-  drawing::LineColumns(op.x, op.y, op.dx, op.dy, kLineBand, op.bounds, out);
+  drawing::LineColumns(place.x, place.y, place.dx, place.dy, kLineBand, place.bounds, out);
 }
 
 PixelArea Union(const PixelArea& a, const PixelArea& b) {
@@ -224,21 +225,30 @@ void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_
   // An operation that changed only its colour or content writes where it wrote before: its place is
   // handed on once.
   const auto samePlace = [&](const Op& old) {
-    for (size_t j = 0; j < m; ++j) {
-      const Op& op = b[head + j];
-      if (!keptB[j] && op.kind == old.kind && op.bounds == old.bounds && op.x == old.x && op.y == old.y &&
-          op.dx == old.dx && op.dy == old.dy)
-        return true;
-    }
+    for (size_t j = 0; j < m; ++j)
+      if (!keptB[j] && OpPlace::Of(b[head + j]) == OpPlace::Of(old)) return true;
     return false;
   };
-  std::vector<PixelArea>& pieces = scratch->pieces;
-  pieces.clear();
+  // The places of the operations whose pixels count as changed. At rest a frame changes the same
+  // operations as the one before (a marker and a text in a new colour): the same places give the
+  // same areas, and those of the last frame are taken again instead of joining every piece anew.
+  std::vector<OpPlace>& places = scratch->places;
+  places.clear();
   for (size_t i = 0; i < n; ++i)
-    if (!keptA[i] && !samePlace(a[head + i])) AddOpAreas(a[head + i], &pieces);
+    if (!keptA[i] && !samePlace(a[head + i])) places.push_back(OpPlace::Of(a[head + i]));
   for (size_t j = 0; j < m; ++j)
-    if (!keptB[j]) AddOpAreas(b[head + j], &pieces);
-  for (const PixelArea& piece : pieces) Join(piece, out);
+    if (!keptB[j]) places.push_back(OpPlace::Of(b[head + j]));
+  if (places != scratch->lastPlaces) {
+    std::vector<PixelArea>& pieces = scratch->pieces;
+    pieces.clear();
+    for (const OpPlace& place : places) AddPlaceAreas(place, &pieces);
+    scratch->joined.clear();
+    for (const PixelArea& piece : pieces) Join(piece, &scratch->joined);
+    scratch->lastPlaces.swap(places);
+  }
+  if (out->empty()) out->assign(scratch->joined.begin(), scratch->joined.end());
+  else
+    for (const PixelArea& area : scratch->joined) Join(area, out);
   Bound(width, height, out);
 }
 

@@ -72,11 +72,22 @@ void DrawList(const OpList& list, Surface& target, const PixelArea& clip);
 // pixel of them ends as DrawList inside that area alone leaves it.
 void DrawListIn(const OpList& list, Surface& target, std::span<const PixelArea> areas);
 
-// Working memory of ChangedAreas, kept from frame to frame so that a frame at rest allocates nothing.
+// Where an operation writes, whatever it writes there: all that decides the areas it changes.
+struct OpPlace {
+  Op::Kind kind = Op::Kind::kClear;
+  PixelArea bounds;
+  int64_t x = 0, y = 0, dx = 0, dy = 0;
+  static OpPlace Of(const Op& op) { return {op.kind, op.bounds, op.x, op.y, op.dx, op.dy}; }
+  friend bool operator==(const OpPlace&, const OpPlace&) = default;
+};
+
+// Working memory of ChangedAreas, kept from frame to frame so that a frame at rest allocates nothing,
+// with the places of the last call's changed operations and the areas they made.
 struct AreaScratch {
   std::vector<uint16_t> lengths;
   std::vector<uint8_t> keptBefore, keptNow;
-  std::vector<PixelArea> pieces;
+  std::vector<OpPlace> places, lastPlaces;
+  std::vector<PixelArea> pieces, joined;
 };
 
 // The areas of a width x height frame outside which a frame drawn by `now` over the result of `before`

@@ -91,7 +91,10 @@ void SettleList(frame_record::OpList& ops, bool drawn, bool undescribed) {
   else
     frame_record::ChangedAreas(state.shownOps, ops, back.width, back.height, &changed, &state.areaScratch);
   if (!drawn) frame_record::DrawListIn(ops, back, changed);
-  for (const PixelArea& a : changed) frame_record::AddArea(a, back.width, back.height, &state.unshown);
+  // The changed areas do not overlap; with nothing unshown (the frame after a present) they are what is.
+  if (state.unshown.empty()) state.unshown.assign(changed.begin(), changed.end());
+  else
+    for (const PixelArea& a : changed) frame_record::AddArea(a, back.width, back.height, &state.unshown);
   state.shownDescribed = !undescribed;
   state.shownOps.Swap(ops);
   ops.Clear();

@@ -98,8 +98,12 @@ class DisplayLossTest : public ::testing::Test {
     const auto killed = Clock::now();
     const int status = game_.Wait(3000);
     const double took = std::chrono::duration<double>(Clock::now() - killed).count();
+    // A game that did not end and one that a signal ended are told apart, with what the first is doing.
+    const std::string threads = game_.Threads();
+    const int signal = game_.EndingSignal();
     game_.Kill();
-    EXPECT_EQ(status, 1) << Stderr();
+    EXPECT_EQ(status, 1) << Stderr() << (signal ? "ended by signal " + std::to_string(signal) : "")
+                         << (threads.empty() ? "" : "still running; its threads:\n" + threads);
     EXPECT_LT(took, 1.0);
     EXPECT_EQ(Stderr(), kLostLine);
     if (doing == Doing::kSaving) {

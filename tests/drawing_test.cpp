@@ -263,9 +263,11 @@ TEST_F(DrawingTest, TextAfterALineStartsAtTheLinesEndPoint) {
 
 TEST_F(DrawingTest, RenderedTextsTakeTheColourOfEachDrawing) {
   const font::Mask m = MaskOf("Du bist in Level : ");
-  // Back and front colour as 0x00BBGGRR; each change of either one shows in the next text.
+  // Back and front colour as 0x00BBGGRR; each change of either one shows in the next text. The last
+  // ones mix every channel, as the level line's colour at rest does, back darker or lighter.
   const std::pair<uint32_t, uint32_t> colours[] = {
-      {0x000000, 0x0000FF}, {0x000000, 0x00FF00}, {0x000000, 0x0000FF}, {0xFFFFFF, 0x0000FF}, {0x000000, 0x0000FF}};
+      {0x000000, 0x0000FF}, {0x000000, 0x00FF00}, {0x000000, 0x0000FF}, {0xFFFFFF, 0x0000FF}, {0x000000, 0x0000FF},
+      {0x000000, 0xC13A7F}, {0x123456, 0xFEDCBA}, {0xFFFFFF, 0x030201}, {0x808080, 0x7F7F7F}, {0xA5E01C, 0x1CE0A5}};
   for (const auto& [back, front] : colours) {
     Begin();
     DrawBackColor(int32_t(back & 255), int32_t((back >> 8) & 255), int32_t(back >> 16));

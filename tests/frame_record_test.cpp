@@ -377,15 +377,20 @@ TEST(FrameRecord, ChangedAreasAreWhereTheListsDiffer) {
        {{30, 40, 4, 4}}},
       {"a new clear colour is the whole frame", {clear(0), line(0, 1)}, {clear(1), line(0, 1)}, {{0, 0, 100, 80}}},
   };
-  for (const Case& c : cases) {
-    frame_record::OpList before, now;
-    for (const Op& op : c.before) before.Add(op);
-    for (const Op& op : c.now) now.Add(op);
-    std::vector<PixelArea> areas;
-    frame_record::ChangedAreas(before, now, 100, 80, &areas);
-    std::sort(areas.begin(), areas.end(), [](const PixelArea& a, const PixelArea& b) { return a.x < b.x; });
-    EXPECT_EQ(areas, c.expected) << c.name;
-  }
+  // Each case alone, then all of them twice in a row through working memory kept between calls, as
+  // the screen keeps it from frame to frame: what the last call left there must not leak into the next.
+  frame_record::AreaScratch kept;
+  for (int pass = 0; pass < 3; ++pass)
+    for (const Case& c : cases) {
+      frame_record::OpList before, now;
+      for (const Op& op : c.before) before.Add(op);
+      for (const Op& op : c.now) now.Add(op);
+      std::vector<PixelArea> areas;
+      if (pass == 0) frame_record::ChangedAreas(before, now, 100, 80, &areas);
+      else frame_record::ChangedAreas(before, now, 100, 80, &areas, &kept);
+      std::sort(areas.begin(), areas.end(), [](const PixelArea& a, const PixelArea& b) { return a.x < b.x; });
+      EXPECT_EQ(areas, c.expected) << c.name << ", pass " << pass;
+    }
 }
 
 }  // namespace

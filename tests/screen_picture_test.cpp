@@ -213,6 +213,25 @@ TEST_P(ScreenPictureTest, DrawsTheAreasItIsToldOfAndStaysTheFrame) {
   }
 }
 
+// Changes a few pixels apart are drawn and sent as one rectangle, changes far apart as one each.
+TEST_P(ScreenPictureTest, ChangesCloseTogetherAreSentAsOneRectangle) {
+  picture_.SetFindChanges(true);
+  Frame f = Scene(0x6666);
+  Show(f, "the first scene");
+  const struct {
+    const char* name;
+    std::pair<int, int> a, b;
+    size_t rectangles;
+  } cases[] = {{"three pixels apart", {300, 300}, {303, 301}, 1},
+               {"diagonal neighbours in two tiles", {319, 319}, {320, 320}, 1},
+               {"far apart", {300, 300}, {500, 420}, 2}};
+  for (const auto& c : cases) {
+    for (const auto& [x, y] : {c.a, c.b}) f[size_t(y) * kW + size_t(x)] ^= 0x7BEF;
+    const platform::FrameArea changed[] = {{c.a.first, c.a.second, 1, 1}, {c.b.first, c.b.second, 1, 1}};
+    EXPECT_EQ(Show(f, c.name, changed).size(), c.rectangles) << c.name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenPictureTest, testing::ValuesIn(kScreens),
                          [](const testing::TestParamInfo<Sizes>& info) {
                            return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);

@@ -1,5 +1,6 @@
 // The SDL audio device, heard through SDL's disk driver: a restarted sound is never doubled, two sounds
-// mix, and while nothing plays the mixer does not run, yet a sound starts in the first buffer after it.
+// mix, and while nothing plays the mixer does not run, yet a sound starts in the first buffer after it;
+// after two seconds of silence the device is closed, and the next sound opens it and starts at once.
 #include <SDL.h>
 #include <dirent.h>
 #include <sys/syscall.h>
@@ -270,6 +271,80 @@ TEST(SdlAudioTest, RestartCutsTheSoundOffAndADifferentSoundMixesIn) {
   EXPECT_NEAR(withTone2, kL2 / kWindow, 2);
   // And then silence.
   for (size_t i = size_t(onset + restartAt + kL1 + Ms(30)); i < left.size(); ++i) ASSERT_EQ(left[i], 0) << i;
+}
+
+// Whether SDL's playback thread exists: it does exactly while the device is open.
+bool DeviceThreadRuns() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return false;
+  bool runs = false;
+  while (const dirent* task = readdir(tasks)) {
+    std::string comm;
+    std::getline(std::ifstream(std::string("/proc/self/task/") + task->d_name + "/comm"), comm);
+    runs = runs || comm.starts_with("SDLAudioP");
+  }
+  closedir(tasks);
+  return runs;
+}
+
+// Waits, in real time, until the device thread's existence is `runs`; false after `ms`.
+bool WaitForDevice(bool runs, int ms) {
+  const Uint32 start = SDL_GetTicks();
+  while (DeviceThreadRuns() != runs) {
+    if (SDL_GetTicks() - start > Uint32(ms)) return false;
+    SDL_Delay(5);
+  }
+  return true;
+}
+
+std::vector<int16_t> LeftChannel(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<int16_t> left;
+  for (size_t i = 0; i + 4 <= raw.size(); i += 4) left.push_back(int16_t(uint8_t(raw[i]) | (uint8_t(raw[i + 1]) << 8)));
+  return left;
+}
+
+TEST(SdlAudioTest, SilenceClosesTheDeviceAndTheNextSoundOpensItAndStartsInItsFirstBuffers) {
+  const std::string file = test_support::TempDir() + "reopened.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  platform::SdlPlatform sdl;
+  if (!sdl.AudioInit()) GTEST_SKIP() << "no disk audio driver: " << SDL_GetError();
+  sdl.AudioChannels(50);
+  const auto tone2 = Tone2();
+  platform::AudioFormat mono8{1, 1, kRate2, kRate2, 1, 8};
+  platform::PlatformSound* two = sdl.AudioCreate(mono8, tone2.data(), tone2.size());
+  ASSERT_NE(two, nullptr);
+
+  // A sound, then silence: the device stays open for a while (a second after the sound ended it is
+  // still there), then it goes.
+  sdl.AudioPlay(40, two, false);
+  ASSERT_TRUE(WaitForQuietMixer());
+  SDL_Delay(1000);
+  EXPECT_TRUE(DeviceThreadRuns()) << "closed soon after the sound";
+  ASSERT_TRUE(WaitForDevice(false, 4000)) << "the device stays open in the silence";
+
+  // The next sound opens it again (the disk driver starts its file anew), on a channel asked for while
+  // it was open, and starts within the first buffers the device writes.
+  sdl.AudioPlay(40, two, false);
+  ASSERT_TRUE(WaitForDevice(true, 2000)) << "the sound did not open the device";
+  ASSERT_TRUE(WaitForQuietMixer());
+  const std::vector<int16_t> left = LeftChannel(file);
+  size_t onset = 0;
+  while (onset < left.size() && std::abs(left[onset]) < 1000) ++onset;
+  ASSERT_LT(onset, left.size()) << "nothing was heard after the device opened again";
+  EXPECT_LE(long(onset), 2 * kBufferFrames) << "the sound started late in the opened device";
+  // All of it: 200 ms of the tone.
+  long loud = 0;
+  for (int16_t v : left) loud += std::abs(v) >= 1000;
+  EXPECT_GT(loud, Ms(150));
+
+  // Closed again in the silence, the device ends cleanly, and so does a sound freed while it is closed.
+  ASSERT_TRUE(WaitForDevice(false, 4000));
+  sdl.AudioFree(two);
+  sdl.AudioEnd();
+  EXPECT_FALSE(DeviceThreadRuns());
 }
 
 TEST(SdlAudioTest, ADeviceThatCannotOpenSaysWhyInOneLine) {

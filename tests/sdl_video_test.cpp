@@ -439,6 +439,35 @@ TEST_F(SdlWindowTest, WindowedOpensAtAWholeMultipleAndKeepsTheAspectWhenResized)
   EXPECT_EQ(PresentUntilShown(frame, g.x + 100, g.y, 1, g.x, g.y, g.w, g.h), 0) << "after the resize";
 }
 
+// Another window has the focus, so the game presents nothing; a resize of its window still shows the
+// whole picture at once, at the new size, from the frame presented last.
+TEST_F(SdlWindowTest, AWindowResizedWhileInactiveShowsTheWholeFrameAtOnce) {
+  Open(1700, 1300, /*windowed=*/true);
+  if (IsSkipped()) return;
+  Geometry g = WindowGeometry();
+  const std::vector<uint16_t> frame = Pattern(4);
+  ASSERT_EQ(PresentUntilShown(frame, g.x, g.y, 2, g.x, g.y, g.w, g.h), 0);
+  other_ = SDL_CreateWindow("other", 1650, 1250, 40, 40, SDL_WINDOW_BORDERLESS);
+  ASSERT_NE(other_, nullptr);
+  SDL_RaiseWindow(other_);
+  SDL_SetWindowInputFocus(other_);
+  ASSERT_TRUE(ActiveBecomes(false));
+  ASSERT_EQ(server_.Run("xdotool windowsize --sync " + g.id + " 1000 600"), 0);
+  g = WindowGeometry();
+  ASSERT_EQ(g.w, 1000);
+  ASSERT_EQ(g.h, 600);
+  // As the game waits while inactive: events are handled, no frame is presented.
+  int wrong = -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (wrong != 0 && std::chrono::steady_clock::now() < end) {
+    EXPECT_FALSE(sdl_.PumpWindowEvents());
+    sdl_.WaitWhileInactive();
+    Image shot;
+    if (server_.Screenshot(&shot)) wrong = Mismatches(shot, frame, g.x + 100, g.y, 1, g.x, g.y, g.w, g.h);
+  }
+  EXPECT_EQ(wrong, 0) << "screen pixels of the window that are not the frame";
+}
+
 TEST_F(SdlWindowTest, ClosingGivesTheDesktopBackAndIsHarmlessTwice) {
   Open(800, 600);
   if (IsSkipped()) return;

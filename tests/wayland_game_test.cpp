@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -23,6 +25,18 @@ using test_support::Image;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// How many colours an area of a screenshot shows: a text scaled smoothly by the compositor shows
+// hundreds where the same text drawn in the display's own pixels shows a few.
+int DistinctColours(const Image& shot, int x0, int y0, int w, int h) {
+  std::set<int> colours;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) {
+      const test_support::Rgb c = shot.At(x, y);
+      colours.insert((c.r << 16) | (c.g << 8) | c.b);
+    }
+  return int(colours.size());
+}
 
 class WaylandGameTest : public ::testing::Test {
  protected:
@@ -114,6 +128,40 @@ TEST_F(WaylandGameTest, PlaysAsOnX11AndEndsWithEsc) {
   const std::string err = Stderr();
   EXPECT_EQ(err.find("xkbcommon"), std::string::npos) << err;
   EXPECT_EQ(err.find("cannot open"), std::string::npos) << err;
+}
+
+// On a desktop scaled to 200 % the window asks for the display's pixels: the picture is as sharp as on
+// one unscaled, pixel for pixel the headless picture with its texts in as few colours, and a click on
+// the selected centre wheel turns it as Space does; through our own buffers and the renderer's texture.
+TEST_F(WaylandGameTest, AtOutputScaleTwoThePictureIsAsSharpAsUnscaledAndClicksHit) {
+  const struct {
+    int scale;
+    bool texture;
+  } kRuns[] = {{1, false}, {2, false}, {2, true}};
+  int unscaledColours = 0;
+  for (const auto& run : kRuns) {
+    SCOPED_TRACE(testing::Message() << "output scale " << run.scale << (run.texture ? ", texture" : ""));
+    if (run.scale != 1) {
+      weston_.Stop();
+      weston_.SetOutputScale(run.scale);
+      ASSERT_TRUE(weston_.Start(800, 600));
+    }
+    StartGame(run.texture ? std::vector<std::string>{"KOLORUNDELL_CANVAS=texture"} : std::vector<std::string>{});
+    EXPECT_EQ(UnlikeWithin(false, 15000), 0) << Stderr();
+    Image shot;
+    ASSERT_TRUE(weston_.X().Screenshot(&shot));
+    // The control texts, yellow on black.
+    const int colours = DistinctColours(shot, 10, 170, 290, 110);
+    if (run.scale == 1) unscaledColours = colours;
+    std::printf("distinct colours of the control texts at output scale %d%s: %d\n", run.scale,
+                run.texture ? " (texture)" : "", colours);
+    EXPECT_EQ(colours, unscaledColours);
+    // A tile of the centre wheel, which is selected.
+    weston_.Click(425, 275);
+    // The compositor draws the pointer into the picture until the game hides it, 3 s after it stopped.
+    EXPECT_EQ(UnlikeWithin(true, 8000), 0) << "the click did not turn the centre";
+    game_.Kill();
+  }
 }
 
 TEST_F(WaylandGameTest, TheWindowCarriesTheDesktopEntrysApplicationId) {

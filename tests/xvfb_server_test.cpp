@@ -8,14 +8,17 @@
 #include <sys/stat.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/test_runtime.h"
@@ -163,6 +166,68 @@ TEST(XvfbServerTest, AfterAKilledServerTakesAwayOnlyItsOwnFiles) {
   EXPECT_TRUE(Exists(socket)) << "another server's socket file was taken away";
   EXPECT_TRUE(Exists(LockPath(number))) << "another server's lock file was taken away";
   unlink(socket.c_str());
+}
+
+// An X server resets when its last client leaves, and a client that connects while it does is cut off
+// in its handshake: a game started just after the launcher's own check of the server would find the
+// display not answering. The launcher's servers keep going as a desktop's does.
+TEST(XvfbServerTest, KeepsItsStateWhenItsLastClientLeaves) {
+  if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xprop >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "Xvfb or xprop not installed";
+  test_support::XvfbServer server;
+  ASSERT_TRUE(server.Start("8x8x24"));
+  const std::string display = "DISPLAY=" + server.Display() + " ";
+  ASSERT_EQ(std::system((display + "xprop -root -f KOLORUNDELL_MARK 8s -set KOLORUNDELL_MARK kept").c_str()), 0);
+  // Time for the server to see the client go.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::string said;
+  if (FILE* p = popen((display + "xprop -root KOLORUNDELL_MARK 2>&1").c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) said += buf;
+    pclose(p);
+  }
+  EXPECT_NE(said.find("\"kept\""), std::string::npos) << "the server reset when its last client left: " << said;
+}
+
+// A test process that dies leaves no server behind, and its server never held the files it had open.
+TEST(XvfbServerTest, AServerEndsWithTheProcessThatStartedItAndHoldsNoneOfItsFiles) {
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb not installed";
+  const std::string held = test_support::TempDir() + "held";
+  int started[2], done[2];
+  ASSERT_EQ(pipe(started), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t starter = fork();
+  ASSERT_GE(starter, 0);
+  if (starter == 0) {
+    // Open across exec, as a lock of whatever ran the tests would be: below the descriptor the server
+    // answers on and far above it.
+    const int file = open(held.c_str(), O_CREAT | O_RDWR, 0600);
+    if (file >= 0) dup2(file, 200);
+    test_support::XvfbServer* server = new test_support::XvfbServer;  // never stopped: the process dies
+    const pid_t pid = file >= 0 && server->Start("8x8x24") ? server->Pid() : -1;
+    ssize_t ignored = write(started[1], &pid, sizeof pid);
+    char c;
+    ignored = read(done[0], &c, 1);
+    (void)ignored;
+    _exit(0);
+  }
+  pid_t server = -1;
+  ASSERT_EQ(read(started[0], &server, sizeof server), ssize_t(sizeof server));
+  ASSERT_GT(server, 0);
+  int holding = 0;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(server) + "/fd")) {
+    std::error_code ec;
+    holding += std::filesystem::read_symlink(fd.path(), ec).string() == held;
+  }
+  EXPECT_EQ(holding, 0) << "the server holds a file of the process that started it";
+  ASSERT_EQ(write(done[1], "x", 1), 1);
+  ASSERT_EQ(waitpid(starter, nullptr, 0), starter);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (kill(server, 0) == 0 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_NE(kill(server, 0), 0) << "the server outlived the process that started it";
+  if (kill(server, 0) == 0) kill(server, SIGKILL);
+  for (int fd : {started[0], started[1], done[0], done[1]}) close(fd);
 }
 
 }  // namespace

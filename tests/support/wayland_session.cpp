@@ -45,8 +45,12 @@ bool WestonSession::Start(int width, int height, Renderer renderer, int roomWidt
   runtimeDir_ = dir;
   socket_ = "kolorundell-" + std::to_string(getpid());
   const std::string display = x_.Display(), runtime = runtimeDir_, log = runtimeDir_ + "/weston.log";
-  const std::string size[2] = {"--width=" + std::to_string(width), "--height=" + std::to_string(height)};
+  // weston's X11 back end takes the output's size in its clients' units and makes its window `scale_`
+  // times as large.
+  const std::string size[3] = {"--width=" + std::to_string(width / scale_),
+                               "--height=" + std::to_string(height / scale_), "--scale=" + std::to_string(scale_)};
   const std::string socketArg = "--socket=" + socket_, logArg = "--log=" + log;
+  const pid_t parent = getpid();
   // weston 10 names its renderer by this switch alone.
   const char* pixman = renderer == Renderer::kPixman ? "--use-pixman" : static_cast<char*>(nullptr);
   const pid_t pid = fork();
@@ -58,9 +62,10 @@ bool WestonSession::Start(int width, int height, Renderer renderer, int roomWidt
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 1);
     dup2(null, 2);
+    LeaveParentBehind(parent, SIGTERM);
     // No configuration file and no idle lock: the screen shows the client for as long as a test runs.
     execlp("weston", "weston", "--backend=x11-backend.so", "--no-config", "--idle-time=0", socketArg.c_str(),
-           size[0].c_str(), size[1].c_str(), logArg.c_str(), pixman, static_cast<char*>(nullptr));
+           size[0].c_str(), size[1].c_str(), size[2].c_str(), logArg.c_str(), pixman, static_cast<char*>(nullptr));
     _exit(127);
   }
   pid_ = pid;
@@ -123,6 +128,18 @@ bool WestonSession::ResizeOutput(int width, int height) const {
 void WestonSession::Press(const std::string& key, int holdMs) const {
   x_.Run("xdotool windowfocus --sync " + windowId_);
   x_.Press(key, holdMs);
+}
+
+void WestonSession::Click(int x, int y) const {
+  // weston's X11 back end takes the first move it sees into its window for its pointer's start at the
+  // window's origin, and moves its pointer by the X pointer's moves from then on: from the origin, the
+  // two agree.
+  x_.Run("xdotool mousemove 0 0");
+  RealSleepMs(100);
+  x_.Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
+  RealSleepMs(100);
+  x_.Run("xdotool mouseup 1");
+  RealSleepMs(100);
 }
 
 }  // namespace test_support

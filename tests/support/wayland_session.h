@@ -23,6 +23,10 @@ class WestonSession : OwnsAProcess {
   // weston in it, with one output of width x height at the screen's top left; true once weston's shell
   // has drawn there.
   bool Start(int width, int height, Renderer renderer = Renderer::kDefault, int roomWidth = 0, int roomHeight = 0);
+  // The output's scale from the next Start on (1 at first), as a desktop scaled to 200 % has 2: the
+  // output's pixels stay width x height, its clients see it `scale` times smaller, in units of that
+  // many pixels.
+  void SetOutputScale(int scale) { scale_ = scale; }
   // Gives weston's output a new size, as a user resizing its window does; a full-screen client follows.
   bool ResizeOutput(int width, int height) const;
   void Stop();
@@ -36,10 +40,13 @@ class WestonSession : OwnsAProcess {
   std::vector<std::string> ClientEnv() const;
   // Holds a key in weston's window, which hands it to the client with the keyboard focus.
   void Press(const std::string& key, int holdMs = 100) const;
+  // Clicks the left button at (x, y) of the X screen, as a person clicks: down and up for 100 ms each.
+  void Click(int x, int y) const;
 
  private:
   XServer x_;
   pid_t pid_ = -1;
+  int scale_ = 1;
   std::string runtimeDir_, socket_, windowId_;
 };
 

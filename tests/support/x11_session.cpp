@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -155,6 +157,7 @@ bool ChildProcess::Start(const std::string& program, const std::string& workDir,
                          const std::vector<std::string>& env, const std::string& stderrPath) {
   std::vector<std::string> all = {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=C", "XDG_CONFIG_HOME=" + TempDir()};
   all.insert(all.end(), env.begin(), env.end());
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
@@ -168,6 +171,7 @@ bool ChildProcess::Start(const std::string& program, const std::string& workDir,
     }
     const int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (err >= 0) dup2(err, 2);
+    LeaveParentBehind(parent, SIGKILL);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -193,6 +197,23 @@ int ChildProcess::Wait(int timeoutMs) {
     RealSleepMs(20);
   }
   return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+}
+
+std::string ChildProcess::Threads() const {
+  std::string out;
+  if (pid_ <= 0) return out;
+  const std::string tasks = "/proc/" + std::to_string(pid_) + "/task/";
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+    std::string comm, state, wchan;
+    std::ifstream(task.path() / "comm") >> comm;
+    std::string line;
+    for (std::ifstream status(task.path() / "status"); std::getline(status, line);)
+      if (line.rfind("State:", 0) == 0) state = line.substr(6);
+    std::ifstream(task.path() / "wchan") >> wchan;
+    out += comm + ":" + state + " in " + (wchan.empty() ? "-" : wchan) + "\n";
+  }
+  return out;
 }
 
 void ChildProcess::Kill() {

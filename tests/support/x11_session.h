@@ -2,6 +2,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <sys/wait.h>
 
 #include <cstdint>
 #include <functional>
@@ -75,6 +76,11 @@ class ChildProcess : OwnsAProcess {
   bool Running();
   // Waits up to timeoutMs; returns the exit status, or -1 if it did not end (or ended by a signal).
   int Wait(int timeoutMs);
+  // The signal that ended it; 0 while it runs or if it exited.
+  int EndingSignal() const { return pid_ < 0 && status_ != -1 && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
+  // Each of its threads' name, state and kernel wait channel, one a line: what a program that does not
+  // end is doing.
+  std::string Threads() const;
   void Kill();
   pid_t Pid() const { return pid_; }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,14 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
+void LeaveParentBehind(pid_t parent, int signal, int keep) {
+  if (keep > 3) close_range(3, unsigned(keep - 1), 0);
+  close_range(unsigned(keep >= 3 ? keep + 1 : 3), ~0U, 0);
+  prctl(PR_SET_PDEATHSIG, signal);
+  // The parent may have ended before the request above.
+  if (getppid() != parent) _exit(1);
+}
+
 bool XvfbServer::Start(const std::string& screen, int timeoutMs) {
   Stop();
   // Xvfb's own search with -displayfd begins at :0, among the displays of people and of other suites,
@@ -53,6 +62,7 @@ XvfbServer::Outcome XvfbServer::StartOn(int number, const std::string& screen, i
   display += std::to_string(number);
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return Outcome::kSilent;
+  const pid_t parent = getpid();
   pid_ = fork();
   if (pid_ < 0) {
     close(fds[0]);
@@ -66,9 +76,14 @@ XvfbServer::Outcome XvfbServer::StartOn(int number, const std::string& screen, i
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 1);
     dup2(null, 2);
+    // Ended as a desktop's server is (SIGTERM), so it takes its socket away itself.
+    LeaveParentBehind(parent, SIGTERM, writeEnd);
     const std::string fd = std::to_string(writeEnd);
+    // -noreset: by default the server resets when its last client leaves, and drops a client that
+    // connects meanwhile in its handshake. The launcher's own check is such a last client, and the
+    // game, started just after it, would find the display not answering.
     execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-           "tcp", "-ac", static_cast<char*>(nullptr));
+           "tcp", "-ac", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);

@@ -45,4 +45,10 @@ class XvfbServer {
   std::string display_;
 };
 
+// In a child of the tests, between fork and exec: closes every descriptor above stderr but `keep`, and
+// has the child sent `signal` once `parent` ends. A server or game that outlived a test process that
+// died would otherwise keep running, holding whatever that process had open (a lock of the program
+// that ran the tests, say).
+void LeaveParentBehind(pid_t parent, int signal, int keep = -1);
+
 }  // namespace test_support

@@ -2,6 +2,7 @@
 #include "media/platform/sdl/change_finder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace present {
@@ -9,30 +10,51 @@ namespace {
 
 constexpr int kTile = 16;
 
-// Whether tile `t` of the row is the same in both frames. A whole tile's width is a constant size,
-// which the compiler compares inline with vector loads.
-bool TileSame(const uint16_t* now, const uint16_t* before, int width, int t) {
-  const int x0 = t * kTile, n = std::min(kTile, width - x0);
-  if (n == kTile) return std::memcmp(now + x0, before + x0, kTile * sizeof(uint16_t)) == 0;
-  return std::memcmp(now + x0, before + x0, size_t(n) * sizeof(uint16_t)) == 0;
+// The lowest pixel of a word holds the first of its four pixels on a little-endian machine, the
+// highest on a big-endian one.
+constexpr bool kFirstLow = std::endian::native == std::endian::little;
+
+// Four pixels of a row as one word.
+inline uint64_t Word(const uint16_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// The first pixel in [from, to) where the rows differ, or `to`: four pixels a compare, the pixel
+// found by the first differing bit.
+int FirstDiff(const uint16_t* now, const uint16_t* before, int from, int to) {
+  for (; from + 4 <= to; from += 4)
+    if (const uint64_t d = Word(now + from) ^ Word(before + from))
+      return from + (kFirstLow ? std::countr_zero(d) : std::countl_zero(d)) / 16;
+  while (from < to && now[from] == before[from]) ++from;
+  return from;
+}
+
+// The last pixel in [from, to) where the rows differ, or from - 1.
+int LastDiff(const uint16_t* now, const uint16_t* before, int from, int to) {
+  for (; to - 4 >= from; to -= 4)
+    if (const uint64_t d = Word(now + to - 4) ^ Word(before + to - 4))
+      return to - 1 - (kFirstLow ? std::countl_zero(d) : std::countr_zero(d)) / 16;
+  while (to > from && now[to - 1] == before[to - 1]) --to;
+  return to - 1;
 }
 
 // Records the first and last differing pixel of each tile of one row; false if the row is the same.
-// Most rows are equal and cost one memcmp; in the others the tiles are compared from both ends
-// inwards, then those in between.
+// A wide row that is the same costs one memcmp; otherwise the row's first and last difference are
+// looked for from its ends, and each tile between them from its own ends.
 // `now` and `before` point at the region's left edge in the row; boxes are in frame columns.
 bool ScanRow(const uint16_t* now, const uint16_t* before, int width, int left, int y,
              std::vector<ChangeFinder::Box>& tiles) {
-  if (std::memcmp(now, before, size_t(width) * sizeof(uint16_t)) == 0) return false;
-  const int count = int(tiles.size());
-  int first = 0, last = count - 1;
-  while (TileSame(now, before, width, first)) ++first;
-  while (TileSame(now, before, width, last)) --last;
-  for (int t = first; t <= last; ++t) {
-    if (t != first && t != last && TileSame(now, before, width, t)) continue;
-    int a = t * kTile, b = std::min(width, a + kTile) - 1;
-    while (now[a] == before[a]) ++a;
-    while (now[b] == before[b]) --b;
+  if (width >= 64 && std::memcmp(now, before, size_t(width) * sizeof(uint16_t)) == 0) return false;
+  const int first = FirstDiff(now, before, 0, width);
+  if (first == width) return false;
+  const int last = LastDiff(now, before, first, width);
+  for (int t = first / kTile; t <= last / kTile; ++t) {
+    const int x0 = std::max(first, t * kTile), x1 = std::min(last + 1, (t + 1) * kTile);
+    const int a = x0 == first ? first : FirstDiff(now, before, x0, x1);
+    if (a == x1) continue;
+    const int b = x1 == last + 1 ? last : LastDiff(now, before, a, x1);
     tiles[size_t(t)].Add(left + a, left + b, y);
   }
   return true;

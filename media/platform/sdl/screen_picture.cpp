@@ -14,6 +14,31 @@ Area Clip(const Area& bounds, const Area& a) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// Found areas this few frame pixels apart, or closer, are drawn as one: each area costs a pass of the
+// scaler and a rectangle handed to the display, more than a few pixels drawn again in the colour they
+// have (outside the areas found, the frame is the one the target shows).
+constexpr int64_t kSparePixels = 64;
+
+// Joins areas whose bounding box holds at most kSparePixels more than the two of them.
+void Coalesce(std::vector<Area>* areas) {
+  for (size_t i = 0; i < areas->size(); ++i) {
+    for (size_t j = i + 1; j < areas->size();) {
+      Area& a = (*areas)[i];
+      const Area& b = (*areas)[j];
+      const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+      const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+      if (int64_t(x1 - x0) * (y1 - y0) > int64_t(a.w) * a.h + int64_t(b.w) * b.h + kSparePixels) {
+        ++j;
+        continue;
+      }
+      a = {x0, y0, x1 - x0, y1 - y0};
+      areas->erase(areas->begin() + ptrdiff_t(j));
+      // The grown area may now be near one passed over.
+      j = i + 1;
+    }
+  }
+}
+
 }  // namespace
 
 void ScreenPicture::SetTarget(int frameW, int frameH, int screenW, int screenH) {
@@ -69,6 +94,7 @@ const std::vector<Area>& ScreenPicture::Update(const uint16_t* frame, std::span<
       else frameAreas_.push_back(a);
     }
   }
+  if (findChanges_) Coalesce(&frameAreas_);
 
   for (const Area& a : frameAreas_) {
     const Area s = scaler_.ScreenAreaOf(a);

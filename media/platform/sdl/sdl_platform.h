@@ -58,6 +58,8 @@ class SdlPlatform : public Platform {
   std::string AudioError() override { return audioError_; }
 
   uint32_t Ticks() override;
+  // Milliseconds since the system started (32 bits), so that every start plays another game.
+  uint32_t SeedTicks() override;
   void Sleep(uint32_t ms) override;
   bool Message(const char* captionUtf8, const char* textUtf8) override;
   [[noreturn]] void Exit(int code) override;

@@ -45,6 +45,8 @@ struct SdlPlatform::Video {
   int canvasWidth = 0, canvasHeight = 0;
   present::ScreenPicture picture;
   std::vector<present::Area> drawn;  // the screen rectangles of the frame drawn last, not shown yet
+  // The frame last presented, from which a window of a new size is drawn whole at once.
+  std::vector<uint16_t> shown;
   uint64_t pixelsLastPresented = 0;
 };
 
@@ -242,10 +244,13 @@ bool SdlPlatform::VideoInit() {
     return false;
   }
   v.subsystemUp = true;
-  // Hidden until the screen opens; a failure here shows up as ScreenOpen failing.
+  // Hidden until the screen opens; a failure here shows up as ScreenOpen failing. Where the desktop
+  // scales windows (Wayland at 200 %), the window asks for the display's own pixels, so that the picture
+  // is scaled once, sharply, by us, and not blurred a second time by the compositor.
   const Uint32 kind = v.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS;
-  v.window = MakePlainWaylandWindow(SDL_WINDOW_HIDDEN | kind);
-  if (!v.window) v.window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | kind);
+  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | kind;
+  v.window = MakePlainWaylandWindow(flags);
+  if (!v.window) v.window = SDL_CreateWindow("", 0, 0, 1, 1, flags);
   // The window's own surface where the driver has one; else (Wayland) buffers of our own on its
   // surface; else a renderer's texture, made now, while the window is hidden, since a renderer may
   // have to make the window anew.
@@ -292,9 +297,9 @@ bool SdlPlatform::ScreenOpen(int width, int height, const char* titleUtf8) {
   v.canvas->Resized();
 
   // Black before the first frame: the bars and the picture both.
-  const std::vector<uint16_t> black(size_t(width) * size_t(height), 0);
+  v.shown.assign(size_t(width) * size_t(height), 0);
   const FrameArea all[] = {{0, 0, width, height}};
-  if (!DrawFrame(black.data(), all, /*whole=*/true)) return fail(SDL_GetError());
+  if (!DrawFrame(v.shown.data(), all, /*whole=*/true)) return fail(SDL_GetError());
   v.canvas->Show(v.drawn);
   v.pacer.Restart();
 
@@ -401,7 +406,15 @@ bool SdlPlatform::PumpWindowEvents() {
         if (v.open && !v.canvas->Repaint()) v.picture.Invalidate(/*bars=*/true);
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (v.canvas) v.canvas->Resized();
+        if (!v.canvas) break;
+        v.canvas->Resized();
+        // At once, active or not: an inactive game presents no frame that would fill the new size, and
+        // the window would show its old picture in a corner until the focus came back.
+        if (v.open) {
+          const FrameArea all[] = {{0, 0, v.frameWidth, v.frameHeight}};
+          if (!DrawFrame(v.shown.data(), all, /*whole=*/true) || !v.canvas->Show(v.drawn))
+            v.picture.Invalidate(/*bars=*/true);
+        }
         break;
     }
   }
@@ -430,6 +443,13 @@ void SdlPlatform::Present(const uint16_t* pixels, int width, int height, std::sp
   Video& v = *video_;
   if (!v.open || !pixels || width != v.frameWidth || height != v.frameHeight) return;
   const bool drawn = DrawFrame(pixels, changed, /*whole=*/false);
+  for (const FrameArea& a : changed) {
+    const int x0 = std::max(a.x, 0), x1 = std::min(a.x + a.w, width);
+    for (int y = std::max(a.y, 0); y < std::min(a.y + a.h, height) && x0 < x1; ++y) {
+      const size_t at = size_t(y) * size_t(width) + size_t(x0);
+      std::copy(pixels + at, pixels + at + size_t(x1 - x0), v.shown.begin() + ptrdiff_t(at));
+    }
+  }
   // The frame waits for its own slot (vsync is not to be trusted here); an unchanged frame waits too,
   // so that the game's pace stays the display's.
   sdl_events::MarkStale();

@@ -17,20 +17,39 @@ inline uint8_t Blend(uint8_t a, uint8_t b, uint16_t share) {
   return uint8_t(uint16_t(uint16_t(uint16_t(a - b) * share) + uint16_t(b << 8) + 128) >> 8);
 }
 
-// n colours, each from a pair of colours in a row (its own first, then the next frame pixel's),
-// blended by their shares of its bytes.
-inline void BlendPairs(const uint8_t* pairs, const uint16_t* shares, size_t n, uint8_t* out) {
-  for (size_t k = 0; k < n; ++k)
+// Rows are scaled in blocks of this many columns, into scratch with room for a block past the picture:
+// a vector loop of a fixed count has no scalar tail, which for the few columns of an area at rest
+// would cost more than the block.
+constexpr size_t kBlock = 8;
+
+// One block of colours, each from a pair of colours side by side (its own frame pixel, then the
+// next), blended by their shares of its bytes.
+inline void BlendPairs(const uint8_t* __restrict pairs, const uint16_t* __restrict shares, uint8_t* __restrict out) {
+  for (size_t k = 0; k < kBlock; ++k)
     for (size_t c = 0; c < 4; ++c) out[4 * k + c] = Blend(pairs[8 * k + c], pairs[8 * k + 4 + c], shares[4 * k + c]);
 }
 
-// n bytes of `a` and `b` blended into `out`, all by one share.
-__attribute__((target_clones("avx2", "default"))) void BlendBytes(const uint8_t* a, const uint8_t* b, uint16_t share, size_t n, uint8_t* out) {
-  for (size_t j = 0; j < n; ++j) out[j] = Blend(a[j], b[j], share);
+// 32 bytes of `a` and `b` blended into `out`, all by one share.
+inline void BlendBlock(const uint8_t* __restrict a, const uint8_t* __restrict b, uint16_t share,
+                       uint8_t* __restrict out) {
+  for (size_t j = 0; j < 32; ++j) out[j] = Blend(a[j], b[j], share);
+}
+
+// n bytes of `a` and `b` blended into `out` (a screen row: nothing past it may be written), all by
+// one share. The last block overlaps the one before rather than ending in a scalar tail.
+__attribute__((target_clones("avx2", "default"))) void BlendBytes(const uint8_t* a, const uint8_t* b, uint16_t share,
+                                                                   size_t n, uint8_t* out) {
+  if (n < 32) {
+    for (size_t j = 0; j < n; ++j) out[j] = Blend(a[j], b[j], share);
+    return;
+  }
+  for (size_t j = 0; j + 32 <= n; j += 32) BlendBlock(a + j, b + j, share, out + j);
+  if (n % 32 != 0) BlendBlock(a + n - 32, b + n - 32, share, out + n - 32);
 }
 
 // One row of n screen columns from the frame row `src` (width frameW): column k starts in frame
-// pixel index[k] and blends in the next by the shares of its bytes. `wide` and `pairs` are scratch.
+// pixel index[k] and blends in the next by the shares of its bytes. `wide` and `pairs` are scratch;
+// `index`, `shares` and `out` reach a block further, and what lands there is not used.
 __attribute__((target_clones("avx2", "default"))) void ScalePixels(const uint16_t* src, int frameW,
                                                                     const int32_t* index, const uint16_t* shares,
                                                                     size_t n, uint32_t* wide, uint64_t* pairs,
@@ -41,10 +60,13 @@ __attribute__((target_clones("avx2", "default"))) void ScalePixels(const uint16_
   wide -= first;
   for (int i = first; i < end; ++i) wide[i] = Rgb565ToXrgb(src[i]);
   wide[end] = 0;
-  // A gather, which no vector loop does cheaply: unrolled, three instructions a column.
+  const size_t blocks = (n + kBlock - 1) / kBlock;
+  // A gather, which no vector loop does cheaply: unrolled by the block, three instructions a column.
 #pragma GCC unroll 8
-  for (size_t k = 0; k < n; ++k) std::memcpy(pairs + k, wide + index[k], sizeof(uint64_t));
-  BlendPairs(reinterpret_cast<const uint8_t*>(pairs), shares, n, reinterpret_cast<uint8_t*>(out));
+  for (size_t k = 0; k < blocks * kBlock; ++k) std::memcpy(pairs + k, wide + index[k], sizeof(uint64_t));
+  for (size_t k = 0; k < blocks; ++k)
+    BlendPairs(reinterpret_cast<const uint8_t*>(pairs + k * kBlock), shares + k * kBlock * 4,
+               reinterpret_cast<uint8_t*>(out + k * kBlock));
 }
 
 }  // namespace
@@ -137,16 +159,17 @@ void SharpScaler::Configure(int frameW, int frameH, int screenW, int screenH) {
     MakeAxis(frameW_, picture_.w, num, den, &columns_, &columnSpans_);
     MakeAxis(frameH_, picture_.h, num, den, &rows_, &rowSpans_);
   }
-  rowA_.assign(size_t(picture_.w), 0);
-  rowB_.assign(size_t(picture_.w), 0);
-  columnIndex_.resize(columns_.size());
-  byteShares_.assign(columns_.size() * 4, 0);
+  rowA_.assign(size_t(picture_.w) + kBlock, 0);
+  rowB_.assign(size_t(picture_.w) + kBlock, 0);
+  // A block past the last column: the last column's frame pixel, whole.
+  columnIndex_.assign(columns_.size() + kBlock, columns_.empty() ? 0 : columns_.back().index);
+  byteShares_.assign((columns_.size() + kBlock) * 4, 256);
   for (size_t k = 0; k < columns_.size(); ++k) {
     columnIndex_[k] = columns_[k].index;
     std::fill_n(byteShares_.begin() + ptrdiff_t(k * 4), 4, uint16_t(columns_[k].weight));
   }
   wide_.assign(size_t(frameW_) + 2, 0);
-  pairs_.assign(size_t(picture_.w), 0);
+  pairs_.assign(size_t(picture_.w) + kBlock, 0);
 }
 
 Area SharpScaler::ScreenAreaOf(const Area& frameArea) const {

@@ -23,6 +23,7 @@
 #include <SDL_syswm.h>
 
 #include "media/platform/sdl/window_canvas.h"
+#include "media/platform/sdl/window_pixels.h"
 
 namespace platform {
 namespace {
@@ -99,8 +100,7 @@ class ShmCanvas : public WindowCanvas {
     int w = 0, h = 0;
     // In pixels: where SDL gives the surface a buffer scale (high-DPI windows), buffers are that many
     // times the window's size, and SDL sets the scale that goes with them.
-    SDL_GetWindowSizeInPixels(window_, &w, &h);
-    if (w <= 0 || h <= 0) return Fail("the window has no size");
+    if (!WindowPixelsOf(window_, &w, &h)) return Fail("the window has no size");
     const bool fresh = lost_ || w != width_ || h != height_;
     if (fresh) Retire(w, h);
     if (wl_display_dispatch_queue_pending(display_, queue_) < 0) return Fail("the display is gone");

@@ -1,12 +1,14 @@
 // A renderer's streaming texture as the picture's canvas, for video drivers that give a window no
 // surface of its own (Wayland): the picture is kept in our memory, only the rectangles drawn are
-// uploaded to the texture, and the texture, as large as the window, is presented one to one.
+// uploaded to the texture, and the texture, as large as the window in the display's pixels, is
+// presented one to one.
 #include <SDL.h>
 
 #include <cstring>
 #include <string_view>
 
 #include "media/platform/sdl/window_canvas.h"
+#include "media/platform/sdl/window_pixels.h"
 
 namespace platform {
 namespace {
@@ -30,7 +32,7 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
 
 class TextureCanvas : public WindowCanvas {
  public:
-  explicit TextureCanvas(SDL_Renderer* renderer) : renderer_(renderer) {}
+  TextureCanvas(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
   ~TextureCanvas() override {
     if (texture_) SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
@@ -38,7 +40,7 @@ class TextureCanvas : public WindowCanvas {
 
   bool Lock(CanvasPixels* out) override {
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    if (!WindowPixelsOf(window_, &w, &h)) return false;
     const bool fresh = lost_ || !texture_ || w != width_ || h != height_;
     if (fresh) {
       if (texture_) SDL_DestroyTexture(texture_);
@@ -88,6 +90,7 @@ class TextureCanvas : public WindowCanvas {
     return true;
   }
 
+  SDL_Window* window_;
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;
   int width_ = 0, height_ = 0;
@@ -100,7 +103,7 @@ class TextureCanvas : public WindowCanvas {
 std::unique_ptr<WindowCanvas> MakeTextureCanvas(SDL_Window* window) {
   SDL_Renderer* renderer = window ? CreateRenderer(window) : nullptr;
   if (!renderer) return nullptr;
-  return std::make_unique<TextureCanvas>(renderer);
+  return std::make_unique<TextureCanvas>(window, renderer);
 }
 
 }  // namespace platform

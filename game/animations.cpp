@@ -70,9 +70,12 @@ void Game::DrawTurningTiles(int32_t wheel, int32_t d, const int32_t colours[4]) 
   if (scene_drawing::HubPoint(state, wheel, &hx, &hy)) scene_drawing::DrawMovingTiles(hx, hy, d, colours);
 }
 
-// Both turns keep the board they start from, so that undo can give it back exactly.
+// Both turns keep the board they start from, so that undo can give it back exactly. A new turn ends
+// the hint and what could be redone.
 void Game::TurnOuterWheel() {
   turnsThisLevel.push_back({state.board, state.selectedWheel, false});
+  turnsUndone.clear();
+  ClearHint();
   SoundPlay(SOUND_TURN, 0);
   board_rules::RotateRow(state.board, state.selectedWheel);
   CountSolved();
@@ -80,6 +83,8 @@ void Game::TurnOuterWheel() {
 
 void Game::TurnCentreWheel() {
   turnsThisLevel.push_back({state.board, kWheelCentre, true});
+  turnsUndone.clear();
+  ClearHint();
   SoundPlay(SOUND_TURN, 0);
   board_rules::RotateCentre(state.board);
   CountSolved();

@@ -32,7 +32,7 @@ struct HelpTexts {
   const char* title;
   const char* goal[2];
   const char* keysHeading;
-  Line keys[8];
+  Line keys[10];
   const char* mouseHeading;
   Line mouse[2];
   const char* moves;
@@ -51,7 +51,9 @@ constexpr HelpTexts kGermanHelp = {
     "Tasten",
     {{"Pfeiltasten", "Farbkreis ausw\xE4hlen"},
      {"Leertaste", "gew\xE4hlten Farbkreis im Uhrzeigersinn drehen"},
+     {"H", "k\xFCrzesten Weg zeigen; nochmals H: seinen Zug machen"},
      {"U, R\xFC" "cktaste", "letzten Zug zur\xFC" "cknehmen"},
+     {"R", "zur\xFC" "ckgenommenen Zug wiederholen"},
      {"S / L", "Spielstand speichern / laden"},
      {"F1", "diese Hilfe zeigen oder schlie\xDF" "en"},
      {"F11, Alt+Eingabe", "zwischen Vollbild und Fenster wechseln"},
@@ -75,7 +77,9 @@ constexpr HelpTexts kEnglishHelp = {
     "Keys",
     {{"Arrow keys", "choose a wheel"},
      {"Space", "turn the chosen wheel clockwise"},
+     {"H", "show the shortest way; H again makes its next turn"},
      {"U, Backspace", "take back your last turn"},
+     {"R", "redo the turn you took back"},
      {"S / L", "save the game / load the saved game"},
      {"F1", "show or hide this help"},
      {"F11, Alt+Enter", "switch between full screen and a window"},
@@ -112,8 +116,9 @@ void Text(int32_t x, int32_t y, const Colour& c, const std::string& text) {
   DrawString(text);
 }
 
+// 18 pixels apart, as the control lines of the playing screen, so that every key finds room.
 void Lines(const Line* lines, size_t count, int32_t* y) {
-  for (size_t i = 0; i < count; ++i, *y += 20) {
+  for (size_t i = 0; i < count; ++i, *y += 18) {
     Text(kTextX + 12, *y, kHeading, lines[i].key);
     Text(kValueX, *y, kBody, lines[i].value);
   }
@@ -172,21 +177,22 @@ void Game::DrawHelpPanel() {
     Text(kTextX, y, kBody, line);
     y += 18;
   }
-  y += 12;
-  Text(kTextX, y, kHeading, help.keysHeading);
-  y += 22;
-  Lines(help.keys, std::size(help.keys), &y);
+  // The gaps are as narrow as keep the parts apart: ten keys, the mouse and the save fill the panel.
   y += 8;
+  Text(kTextX, y, kHeading, help.keysHeading);
+  y += 20;
+  Lines(help.keys, std::size(help.keys), &y);
+  y += 6;
   Text(kTextX, y, kHeading, help.mouseHeading);
-  y += 22;
+  y += 20;
   Lines(help.mouse, std::size(help.mouse), &y);
-  y += 12;
+  y += 10;
   Text(kTextX, y, kBody, help.moves + IntToText(MoveCount()));
   Text(kValueX + 180, y, kBody, help.best + IntToText(bestLevel));
-  y += 28;
+  y += 22;
   const std::string saveAt = FilePlayerPath(save_format::kFileName);
   Text(kTextX, y, kHeading, help.savedAt);
-  y += 20;
+  y += 18;
   Text(kTextX + 12, y, kBody, saveAt.empty() ? help.nowhere : help_panel::DrawablePath(saveAt));
   Text(kTextX, kTop + kHeight - 30, kHeading, help.closing);
   Text(kLeft + kWidth - 130, kTop + kHeight - 30, kHeading, help.otherLanguage);

@@ -92,6 +92,7 @@ bool Game::Pass() {
 }
 
 void Game::TurnSelectedWheel() {
+  ClearHint();
   if (state.selectedWheel == kWheelCentre) {
     AnimateCentreTurn();
     TurnCentreWheel();
@@ -147,6 +148,7 @@ void Game::HandleExtraKeys(bool live) {
   undoKeyWasDown = undoKey;
   // An undo asked for before the panel opened is a turn under way: it goes on beneath the panel.
   RunWaitingUndo();
+  HandleHintKeys(live);
 }
 
 void Game::Present() {

@@ -175,6 +175,7 @@ void Game::DrawScene() {
   DrawSceneBackground(Marker::kShown);
   scene_drawing::DrawCells(state, Cells::kVisibleWheels);
   scene_drawing::DrawHubSprites(state);
+  DrawHint();
 }
 
 void Game::DrawScrambleProgress() {

@@ -43,6 +43,12 @@ inline constexpr const char* kSoundOff = "Ton aus.";
 inline constexpr const char* kSoundOn = "Ton an.";
 inline constexpr const char* kHelpHint = "F1 zeigt die Hilfe mit allen Tasten.";
 
+// The hint's line: start, the number of turns, then the end for one turn or for several.
+inline constexpr const char* kHintStart = "Noch ";
+inline constexpr const char* kHintOneTurn = " Zug";
+inline constexpr const char* kHintTurns = " Z\xFCge";
+inline constexpr const char* kHintNoWay = "Nicht l\xF6sbar";
+
 // Every text that follows the game's one language, in one record per language: the language is chosen
 // once at start and F2 in the help switches the whole game by choosing the other record.
 struct Texts {
@@ -69,6 +75,10 @@ struct Texts {
   const char* damagedSave;
   const char* saveFailed;
   const char* unreadableSave;
+  const char* hintStart;
+  const char* hintOneTurn;
+  const char* hintTurns;
+  const char* hintNoWay;
   const char* soundOff;  // M's notices
   const char* soundOn;
   const char* helpHint;  // the notice of a player's first start
@@ -78,7 +88,8 @@ inline constexpr Texts kGerman = {
     kAuthorNotice, kCreditLine,    kRightsLine, kDeviceError, kScreenError,     kFarewellCaptionStart,
     kFarewellTextStart, kLevelLine, kFreeSoftware, kInternet, kControls,       kSpaceLine,
     kArrowLine,    kSaveLine,      kLoadLine,   kEscLine,     kProgressStart,   kProgressMiddle,
-    kProgressEnd,  kNoSave,        kDamagedSave, kSaveFailed,      kUnreadableSave,
+    kProgressEnd,  kNoSave,        kDamagedSave, kSaveFailed,      kUnreadableSave,  kHintStart,
+    kHintOneTurn,  kHintTurns,     kHintNoWay,
     kSoundOff,     kSoundOn,       kHelpHint,
 };
 
@@ -108,6 +119,10 @@ inline constexpr Texts kEnglish = {
     .damagedSave = "The saved game is damaged and was not loaded.",
     .saveFailed = "The game could not be saved.",
     .unreadableSave = "The saved game could not be read.",
+    .hintStart = "",
+    .hintOneTurn = " turn to go",
+    .hintTurns = " turns to go",
+    .hintNoWay = "No way to solve this board",
     .soundOff = "Sound off.",
     .soundOn = "Sound on.",
     .helpHint = "Press F1 for the help with every key.",

@@ -1,7 +1,8 @@
-// Undo: the player's last turn of a level shown backwards, then the board it started from, counted off the moves.
+// Undo and redo: the player's last turn of a level shown backwards and the board given back, or made again.
 #include <cstddef>
 #include <cstdint>
 
+#include "game/board_rules.h"
 #include "game/game.h"
 #include "game/scene_drawing.h"
 #include "media/interface.h"
@@ -39,8 +40,10 @@ void Game::ReverseLastTurn() {
   if (turnsThisLevel.empty()) return;
   const TurnMade turn = turnsThisLevel.back();
   turnsThisLevel.pop_back();
-  if (turn.centre) ReverseCentreTurn(turn);
-  else ReverseOuterTurn(turn);
+  turnsUndone.push_back(turn);
+  ClearHint();
+  if (turn.centre) ShowCentreTurn(turn, Direction::kBackwards);
+  else ShowOuterTurn(turn, Direction::kBackwards);
   // The board given back is counted as every turn's board is, so an undo can solve the level.
   state.board = turn.before;
   SoundPlay(SOUND_TURN, 0);
@@ -49,12 +52,34 @@ void Game::ReverseLastTurn() {
   if (turn.centre) DrawTurnedCentre();
 }
 
-void Game::ForgetTurns() {
-  turnsThisLevel.clear();
-  undosWaiting = 0;
+void Game::RedoTurn() {
+  // A turn under way clears what could be redone once it is made, so there is nothing to redo.
+  if (turnsUndone.empty() || state.turnStep != 0 || undosWaiting != 0) return;
+  const TurnMade turn = turnsUndone.back();
+  turnsUndone.pop_back();
+  ClearHint();
+  // Nothing but undo and redo has changed the board since the undo, so it is the turn's board before.
+  state.board = turn.before;
+  if (turn.centre) ShowCentreTurn(turn, Direction::kForwards);
+  else ShowOuterTurn(turn, Direction::kForwards);
+  if (turn.centre) board_rules::RotateCentre(state.board);
+  else board_rules::RotateRow(state.board, turn.wheel);
+  turnsThisLevel.push_back(turn);
+  // Counted as the turn itself was, so a redo can solve the level.
+  SoundPlay(SOUND_TURN, 0);
+  CountSolved();
+  if (turn.centre) DrawTurnedCentre();
 }
 
-void Game::ReverseOuterTurn(const TurnMade& turn) {
+void Game::ForgetTurns() {
+  turnsThisLevel.clear();
+  turnsUndone.clear();
+  undosWaiting = 0;
+  ClearHint();
+  hintWaiting = false;
+}
+
+void Game::ShowOuterTurn(const TurnMade& turn, Direction direction) {
   const int32_t w = turn.wheel;
   int32_t colours[4] = {};
   if (w >= kWheelTop && w <= kWheelCentre)
@@ -64,26 +89,27 @@ void Game::ReverseOuterTurn(const TurnMade& turn) {
   // tiles. The last frame stays in the back buffer for the next pass to present, as the forward turn's
   // last frame does.
   if (outer) state.wheelVisible[size_t(w)] = 0;
-  for (int32_t d = kOuterLastOffset; d >= kOuterFirstOffset; d -= 2) {
-    if (d != kOuterLastOffset) Present();
+  const bool forwards = direction == Direction::kForwards;
+  for (int32_t i = 0; i <= (kOuterLastOffset - kOuterFirstOffset) / 2; ++i) {
+    if (i != 0) Present();
     DrawSceneBackground(Marker::kShown);
     scene_drawing::DrawCells(state, Cells::kVisibleWheels);
     scene_drawing::DrawHubSprites(state);
     DelayMs(kFrameDelayMs);
-    DrawTurningTiles(w, d, colours);
+    DrawTurningTiles(w, forwards ? kOuterFirstOffset + 2 * i : kOuterLastOffset - 2 * i, colours);
   }
   if (outer) state.wheelVisible[size_t(w)] = 1;
 }
 
-void Game::ReverseCentreTurn(const TurnMade& turn) {
+void Game::ShowCentreTurn(const TurnMade& turn, Direction direction) {
   const Board& b = turn.before;
   const int32_t colours[4] = {b[1][3], b[2][4], b[3][1], b[4][2]};
-  // The scene this pass composed shows the turned centre; the frames show the centre's cells moving.
+  // The scene this pass composed shows the centre's cells; the frames show them moving.
   DrawSceneBackground(Marker::kLeftOut);
   scene_drawing::DrawCells(state, Cells::kAllButCentre);
-  for (int32_t s = kCentreLastOffset; s >= 0; s -= 2) {
+  for (int32_t i = 0; i <= kCentreLastOffset / 2; ++i) {
     DelayMs(kFrameDelayMs);
-    DrawTurningTiles(kWheelCentre, s, colours);
+    DrawTurningTiles(kWheelCentre, direction == Direction::kForwards ? 2 * i : kCentreLastOffset - 2 * i, colours);
     scene_drawing::DrawHubSprites(state);
     Present();
     DrawSceneBackground(Marker::kLeftOut);

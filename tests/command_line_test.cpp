@@ -183,10 +183,11 @@ TEST(CommandLineTest, TheHelpNamesTheNewKeysAndTheOptionInEitherLanguage) {
     std::vector<const char*> parts;
   } cases[] = {
       {kEn, {"--lang", "en", "de", "-h, --help", "F1", "U, Backspace", "F11, Alt+Enter", "right click",
-             "\n  M ", "\n  F2 ", "Kolorundell-best.txt", "$XDG_CONFIG_HOME/kolorundell/settings", "This copy saves to: "}},
+             "\n  M ", "\n  F2 ", "Kolorundell-best.txt", "$XDG_CONFIG_HOME/kolorundell/settings", "This copy saves to: ",
+             "\n  R  ", "\n  H  "}},
       {kDe, {"--lang", "-h, --help", "Tasten:", "F1", "U, R\xC3\xBC" "cktaste", "F11, Alt+Eingabe", "Rechtsklick",
              "Leertaste", "\n  M ", "\n  F2 ", "Kolorundell-best.txt", "$XDG_DATA_HOME/kolorundell/",
-             "$XDG_CONFIG_HOME/kolorundell/settings", "Diese Kopie speichert in: "}},
+             "$XDG_CONFIG_HOME/kolorundell/settings", "Diese Kopie speichert in: ", "\n  R  ", "\n  H  "}},
   };
   for (const auto& c : cases) {
     const std::string help = command_line::Help(savedAt, c.language);

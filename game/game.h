@@ -89,6 +89,8 @@ class Game {
   void TurnCentreWheel();
   void CountSolved();
   void AnimateCentreTurn();
+  // The centre's frames (or the same backwards) onto the background composed before the first.
+  void AnimateCentreFrames(int32_t wheel, const int32_t colours[4], bool backwards);
   // Draws the turned centre cells and the hub sprites onto the background that AnimateCentreTurn leaves,
   // so the frame shown before the next scene is the whole board, without a marker.
   void DrawTurnedCentre();
@@ -135,8 +137,8 @@ class Game {
   void ForgetTurns();
   int32_t MoveCount() const { return int32_t(turnsThisLevel.size()); }
   void DrawHelpPanel();
-  // H and R as they go down, unless the help is open.
-  void HandleHintKeys();
+  // H and R as they go down, when the game's keys are `live` (the help panel not in front).
+  void HandleHintKeys(bool live);
   // What H does: shows the hint, or, while one is shown, turns the hinted wheel as Space would.
   void PressHint();
   // Works out the hint for the board as it stands and draws it onto the frame being composed.

@@ -99,6 +99,8 @@ class Game {
   void TurnCentreWheel();
   void CountSolved();
   void AnimateCentreTurn();
+  // The centre's frames (or the same backwards) onto the background composed before the first.
+  void AnimateCentreFrames(int32_t wheel, const int32_t colours[4], bool backwards);
   // Draws the turned centre cells and the hub sprites onto the background that AnimateCentreTurn leaves,
   // so the frame shown before the next scene is the whole board, without a marker.
   void DrawTurnedCentre();

@@ -96,8 +96,8 @@ constexpr HelpTexts kEnglishHelp = {
     "F2: Deutsch",
 };
 
-// The slot after the game's six images.
-constexpr int32_t kPanelSprite = 6;
+// The first slot after the game's images.
+constexpr int32_t kPanelSprite = kGameImageCount;
 
 // Whether the panel's ground sprite is there, made now if it is not.
 bool PanelGroundReady() {
@@ -119,7 +119,7 @@ void Text(int32_t x, int32_t y, const Colour& c, const std::string& text) {
 // 18 pixels apart, as the control lines of the playing screen, so that every key finds room.
 void Lines(const Line* lines, size_t count, int32_t* y) {
   for (size_t i = 0; i < count; ++i, *y += 18) {
-    Text(kTextX + 12, *y, kHeading, lines[i].key);
+    if (lines[i].key) Text(kTextX + 12, *y, kHeading, lines[i].key);
     Text(kValueX, *y, kBody, lines[i].value);
   }
 }

@@ -119,8 +119,11 @@ void WaitForAnswer(BoxWindow& box, const message_box::Rect& ok) {
   for (size_t i = 0; i < armed.size(); ++i) armed[i] = !held[i];
   const Uint32 id = box.Id();
   for (;;) {
+    // Polled, not waited for: SDL 2.26 wakes a thread that waits for events with a message to one of
+    // its windows over a second connection, and one still on its way when the box's window is gone
+    // is a BadWindow error, which Xlib answers by ending the program.
     SDL_Event e;
-    if (!SDL_WaitEvent(&e)) {
+    if (!SDL_PollEvent(&e)) {
       SDL_Delay(10);
       continue;
     }

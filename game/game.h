@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/game_state.h"
+#include "game/hint_solver.h"
 #include "game/texts.h"
 
 class Game {
@@ -41,6 +43,16 @@ class Game {
   // The help and undo keys act when they go down, so each press counts once.
   bool helpKeyWasDown = false;
   bool undoKeyWasDown = false;
+  // The turns taken back with U, the last one last, for R to make again; a new turn clears them.
+  std::vector<TurnMade> turnsUndone;
+  bool redoKeyWasDown = false;
+  // The hint: its solver is made at the first H; the hint shows until the next turn, undo, load or
+  // level. `hintWaiting`: H came while a turn was under way, so the hint is shown once it is made.
+  std::unique_ptr<hint_solver::Solver> hintSolver;
+  hint_solver::Hint hint;
+  bool hintShown = false;
+  bool hintWaiting = false;
+  bool hintKeyWasDown = false;
   // The highest level reached, as the record file beside the save keeps it; `bestLevelToWrite`: the
   // file is missing, damaged or behind, and is written at the next new level.
   int32_t bestLevel = 1;
@@ -77,6 +89,8 @@ class Game {
   void TurnCentreWheel();
   void CountSolved();
   void AnimateCentreTurn();
+  // The centre's frames (or the same backwards) onto the background composed before the first.
+  void AnimateCentreFrames(int32_t wheel, const int32_t colours[4], bool backwards);
   // Draws the turned centre cells and the hub sprites onto the background that AnimateCentreTurn leaves,
   // so the frame shown before the next scene is the whole board, without a marker.
   void DrawTurnedCentre();
@@ -110,8 +124,12 @@ class Game {
   void RunWaitingUndo();
   // The last turn of this level shown backwards, then the board as it was before it.
   void ReverseLastTurn();
-  void ReverseOuterTurn(const TurnMade& turn);
-  void ReverseCentreTurn(const TurnMade& turn);
+  // What R does: the last turn taken back is made again, shown forwards and counted as a move.
+  void RedoTurn();
+  // A turn's frames, forwards or backwards, all in this call; the last stays in the back buffer.
+  enum class Direction { kForwards, kBackwards };
+  void ShowOuterTurn(const TurnMade& turn, Direction direction);
+  void ShowCentreTurn(const TurnMade& turn, Direction direction);
   // One frame's moving part of a turn: the marker in a new random colour, then the four tiles at
   // offset d around the hub of `wheel`.
   void DrawTurningTiles(int32_t wheel, int32_t d, const int32_t colours[4]);
@@ -119,6 +137,15 @@ class Game {
   void ForgetTurns();
   int32_t MoveCount() const { return int32_t(turnsThisLevel.size()); }
   void DrawHelpPanel();
+  // H and R as they go down, when the game's keys are `live` (the help panel not in front).
+  void HandleHintKeys(bool live);
+  // What H does: shows the hint, or, while one is shown, turns the hinted wheel as Space would.
+  void PressHint();
+  // Works out the hint for the board as it stands and draws it onto the frame being composed.
+  void ShowHint();
+  void ClearHint() { hintShown = false; }
+  // The hint's line and the mark around the hinted wheel's hub, while a hint is shown.
+  void DrawHint();
   // The record of the best level, read at start-up and written when a new level passes it.
   void ReadBestLevel();
   void NoteLevelReached();

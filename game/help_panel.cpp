@@ -32,7 +32,7 @@ struct HelpTexts {
   const char* title;
   const char* goal[2];
   const char* keysHeading;
-  Line keys[7];
+  Line keys[9];
   const char* mouseHeading;
   Line mouse[2];
   const char* moves;
@@ -50,7 +50,9 @@ constexpr HelpTexts kGermanHelp = {
     "Tasten",
     {{"Pfeiltasten", "Farbkreis ausw\xE4hlen"},
      {"Leertaste", "gew\xE4hlten Farbkreis im Uhrzeigersinn drehen"},
+     {"H", "k\xFCrzesten Weg zeigen; nochmals H: seinen Zug machen"},
      {"U, R\xFC" "cktaste", "letzten Zug zur\xFC" "cknehmen"},
+     {"R", "zur\xFC" "ckgenommenen Zug wiederholen"},
      {"S / L", "Spielstand speichern / laden"},
      {"F1", "diese Hilfe zeigen oder schlie\xDF" "en"},
      {"F11, Alt+Eingabe", "zwischen Vollbild und Fenster wechseln"},
@@ -72,7 +74,9 @@ constexpr HelpTexts kEnglishHelp = {
     "Keys",
     {{"Arrow keys", "choose a wheel"},
      {"Space", "turn the chosen wheel clockwise"},
+     {"H", "show the shortest way; H again makes its next turn"},
      {"U, Backspace", "take back your last turn"},
+     {"R", "redo the turn you took back"},
      {"S / L", "save the game / load the saved game"},
      {"F1", "show or hide this help"},
      {"F11, Alt+Enter", "switch between full screen and a window"},
@@ -87,8 +91,8 @@ constexpr HelpTexts kEnglishHelp = {
     "Press F1 or Esc to close the help.",
 };
 
-// The slot after the game's six images.
-constexpr int32_t kPanelSprite = 6;
+// The first slot after the game's images.
+constexpr int32_t kPanelSprite = kGameImageCount;
 
 // Whether the panel's ground sprite is there, made now if it is not.
 bool PanelGroundReady() {
@@ -107,9 +111,10 @@ void Text(int32_t x, int32_t y, const Colour& c, const std::string& text) {
   DrawString(text);
 }
 
+// 18 pixels apart, as the control lines of the playing screen, so that every key finds room.
 void Lines(const Line* lines, size_t count, int32_t* y) {
-  for (size_t i = 0; i < count; ++i, *y += 20) {
-    Text(kTextX + 12, *y, kHeading, lines[i].key);
+  for (size_t i = 0; i < count; ++i, *y += 18) {
+    if (lines[i].key) Text(kTextX + 12, *y, kHeading, lines[i].key);
     Text(kValueX, *y, kBody, lines[i].value);
   }
 }

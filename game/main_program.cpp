@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr const char* kSpriteFiles[6] = {"IMG/banner.bmp", "IMG/blau.bmp", "IMG/braun.bmp",
-                                         "IMG/gelb.bmp",   "IMG/rot.bmp",  "IMG/vorlage1.bmp"};
+constexpr const char* kSpriteFiles[kGameImageCount] = {"IMG/banner.bmp", "IMG/blau.bmp", "IMG/braun.bmp",
+                                                       "IMG/gelb.bmp",   "IMG/rot.bmp",  "IMG/vorlage1.bmp"};
 
 // A start-up failure is reported and ends the program; exit code 1, as it is no normal end.
 [[noreturn]] void FailStartUp(const char* text) {
@@ -60,7 +60,7 @@ void Game::StartUp() {
   if (!ScreenOpen(800, 600, 16, texts::kWindowTitle)) FailStartUp(text->screenError);
 
   // Without its images the game cannot be played; it says which file is wrong and why.
-  for (int32_t n = 0; n <= 5; ++n) {
+  for (int32_t n = 0; n < kGameImageCount; ++n) {
     const LoadResult loaded = SpriteLoad(n, kSpriteFiles[n]);
     if (!loaded) FailStartUpNaming(LoadFailure(kSpriteFiles[n], loaded));
     SpriteSetColorKey(n, 255, 0, 255);
@@ -91,6 +91,7 @@ bool Game::Pass() {
 }
 
 void Game::TurnSelectedWheel() {
+  ClearHint();
   if (state.selectedWheel == kWheelCentre) {
     AnimateCentreTurn();
     TurnCentreWheel();
@@ -145,6 +146,7 @@ void Game::HandleExtraKeys(bool live) {
   undoKeyWasDown = undoKey;
   // An undo asked for before the panel opened is a turn under way: it goes on beneath the panel.
   RunWaitingUndo();
+  HandleHintKeys(live);
 }
 
 void Game::Present() {

@@ -40,6 +40,12 @@ inline constexpr const char* kSaveFailed = "Der Spielstand konnte nicht gespeich
 // A save that is there but cannot be read (no permission, a folder, a FIFO): not known to be damaged.
 inline constexpr const char* kUnreadableSave = "Der Spielstand konnte nicht gelesen werden.";
 
+// The hint's line: start, the number of turns, then the end for one turn or for several.
+inline constexpr const char* kHintStart = "Noch ";
+inline constexpr const char* kHintOneTurn = " Zug";
+inline constexpr const char* kHintTurns = " Z\xFCge";
+inline constexpr const char* kHintNoWay = "Nicht l\xF6sbar";
+
 // The texts that follow the language of the game's own texts, in one record per language.
 struct Texts {
   const char* authorNotice;
@@ -65,13 +71,18 @@ struct Texts {
   const char* damagedSave;
   const char* saveFailed;
   const char* unreadableSave;
+  const char* hintStart;
+  const char* hintOneTurn;
+  const char* hintTurns;
+  const char* hintNoWay;
 };
 
 inline constexpr Texts kGerman = {
     kAuthorNotice, kCreditLine,    kRightsLine, kDeviceError, kScreenError,     kFarewellCaptionStart,
     kFarewellTextStart, kLevelLine, kFreeSoftware, kInternet, kControls,       kSpaceLine,
     kArrowLine,    kSaveLine,      kLoadLine,   kEscLine,     kProgressStart,   kProgressMiddle,
-    kProgressEnd,  kNoSave,        kDamagedSave, kSaveFailed,      kUnreadableSave,
+    kProgressEnd,  kNoSave,        kDamagedSave, kSaveFailed,      kUnreadableSave,  kHintStart,
+    kHintOneTurn,  kHintTurns,     kHintNoWay,
 };
 
 // Written for players of English, not word for word: each line says what a player needs in the
@@ -100,6 +111,10 @@ inline constexpr Texts kEnglish = {
     .damagedSave = "The saved game is damaged and was not loaded.",
     .saveFailed = "The game could not be saved.",
     .unreadableSave = "The saved game could not be read.",
+    .hintStart = "",
+    .hintOneTurn = " turn to go",
+    .hintTurns = " turns to go",
+    .hintNoWay = "No way to solve this board",
 };
 
 constexpr const Texts& For(Language language) { return language == Language::kEnglish ? kEnglish : kGerman; }

@@ -1,21 +1,14 @@
-// Undo: the player's last turn of a level shown backwards, then the board it started from, counted off the moves.
+// Undo and redo: the player's last turn of a level shown backwards and the board given back, or made again.
 #include <cstddef>
 #include <cstdint>
 
+#include "game/board_rules.h"
 #include "game/game.h"
 #include "game/scene_drawing.h"
+#include "game/turn_frames.h"
 #include "media/interface.h"
 
-namespace {
-
-// The forward turns' frames: the outer wheel's at offsets 3, 5, ..., 49 and the centre's at 0, 2, ..., 48,
-// each after 20 ms. The reversed turns run the same offsets the other way.
-constexpr int32_t kFrameDelayMs = 20;
-constexpr int32_t kOuterFirstOffset = 3;
-constexpr int32_t kOuterLastOffset = 49;
-constexpr int32_t kCentreLastOffset = 48;
-
-}  // namespace
+// An undone turn runs the forward turn's frames the other way; a redone one runs them forwards again.
 
 using scene_drawing::Cells;
 
@@ -39,8 +32,10 @@ void Game::ReverseLastTurn() {
   if (turnsThisLevel.empty()) return;
   const TurnMade turn = turnsThisLevel.back();
   turnsThisLevel.pop_back();
-  if (turn.centre) ReverseCentreTurn(turn);
-  else ReverseOuterTurn(turn);
+  turnsUndone.push_back(turn);
+  ClearHint();
+  if (turn.centre) ShowCentreTurn(turn, Direction::kBackwards);
+  else ShowOuterTurn(turn, Direction::kBackwards);
   // The board given back is counted as every turn's board is, so an undo can solve the level.
   state.board = turn.before;
   SoundPlay(SOUND_TURN, 0);
@@ -49,12 +44,34 @@ void Game::ReverseLastTurn() {
   if (turn.centre) DrawTurnedCentre();
 }
 
-void Game::ForgetTurns() {
-  turnsThisLevel.clear();
-  undosWaiting = 0;
+void Game::RedoTurn() {
+  // A turn under way clears what could be redone once it is made, so there is nothing to redo.
+  if (turnsUndone.empty() || state.turnStep != 0 || undosWaiting != 0) return;
+  const TurnMade turn = turnsUndone.back();
+  turnsUndone.pop_back();
+  ClearHint();
+  // Nothing but undo and redo has changed the board since the undo, so it is the turn's board before.
+  state.board = turn.before;
+  if (turn.centre) ShowCentreTurn(turn, Direction::kForwards);
+  else ShowOuterTurn(turn, Direction::kForwards);
+  if (turn.centre) board_rules::RotateCentre(state.board);
+  else board_rules::RotateRow(state.board, turn.wheel);
+  turnsThisLevel.push_back(turn);
+  // Counted as the turn itself was, so a redo can solve the level.
+  SoundPlay(SOUND_TURN, 0);
+  CountSolved();
+  if (turn.centre) DrawTurnedCentre();
 }
 
-void Game::ReverseOuterTurn(const TurnMade& turn) {
+void Game::ForgetTurns() {
+  turnsThisLevel.clear();
+  turnsUndone.clear();
+  undosWaiting = 0;
+  ClearHint();
+  hintWaiting = false;
+}
+
+void Game::ShowOuterTurn(const TurnMade& turn, Direction direction) {
   const int32_t w = turn.wheel;
   int32_t colours[4] = {};
   if (w >= kWheelTop && w <= kWheelCentre)
@@ -64,29 +81,23 @@ void Game::ReverseOuterTurn(const TurnMade& turn) {
   // tiles. The last frame stays in the back buffer for the next pass to present, as the forward turn's
   // last frame does.
   if (outer) state.wheelVisible[size_t(w)] = 0;
-  for (int32_t d = kOuterLastOffset; d >= kOuterFirstOffset; d -= 2) {
-    if (d != kOuterLastOffset) Present();
+  const bool forwards = direction == Direction::kForwards;
+  for (int32_t i = 0; i <= (turn_frames::kOuterLast - turn_frames::kOuterFirst) / 2; ++i) {
+    if (i != 0) Present();
     DrawSceneBackground(Marker::kShown);
     scene_drawing::DrawCells(state, Cells::kVisibleWheels);
     scene_drawing::DrawHubSprites(state);
-    DelayMs(kFrameDelayMs);
-    DrawTurningTiles(w, d, colours);
+    DelayMs(turn_frames::kDelayMs);
+    DrawTurningTiles(w, forwards ? turn_frames::kOuterFirst + 2 * i : turn_frames::kOuterLast - 2 * i, colours);
   }
   if (outer) state.wheelVisible[size_t(w)] = 1;
 }
 
-void Game::ReverseCentreTurn(const TurnMade& turn) {
+void Game::ShowCentreTurn(const TurnMade& turn, Direction direction) {
   const Board& b = turn.before;
   const int32_t colours[4] = {b[1][3], b[2][4], b[3][1], b[4][2]};
-  // The scene this pass composed shows the turned centre; the frames show the centre's cells moving.
+  // The scene this pass composed shows the centre's cells; the frames show them moving.
   DrawSceneBackground(Marker::kLeftOut);
   scene_drawing::DrawCells(state, Cells::kAllButCentre);
-  for (int32_t s = kCentreLastOffset; s >= 0; s -= 2) {
-    DelayMs(kFrameDelayMs);
-    DrawTurningTiles(kWheelCentre, s, colours);
-    scene_drawing::DrawHubSprites(state);
-    Present();
-    DrawSceneBackground(Marker::kLeftOut);
-    scene_drawing::DrawCells(state, Cells::kAllButCentre);
-  }
+  AnimateCentreFrames(kWheelCentre, colours, /*backwards=*/direction != Direction::kForwards);
 }

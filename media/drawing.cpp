@@ -263,7 +263,7 @@ void DrawString(std::string_view text) {
   int32_t width = 0, height = 0;
   if (!drawing::TextSize(shown, &width, &height)) return;
   drawing::DrawingState& state = State();
-  screen::DrawText(*s, shown, state.cursorX, state.cursorY, width, height, state.backColour, state.textColour);
+  screen::PutText(*s, shown, state.cursorX, state.cursorY, width, height, state.backColour, state.textColour);
   state.cursorX += width;
 }
 
@@ -272,7 +272,7 @@ void DrawLine(int32_t x, int32_t y, int32_t dx, int32_t dy) {
   if (!state.begun) return;
   state.cursorX = x;
   state.cursorY = y;
-  if (Surface* s = drawing::Canvas()) screen::DrawLine(*s, x, y, dx, dy, pixel::PackedTo565(state.penColour));
+  if (Surface* s = drawing::Canvas()) screen::PutLine(*s, x, y, dx, dy, pixel::PackedTo565(state.penColour));
   state.cursorX = int64_t(x) + dx;
   state.cursorY = int64_t(y) + dy;
 }

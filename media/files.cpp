@@ -1,4 +1,5 @@
-// Line-oriented text files addressed by file numbers, resolved against the program folder.
+// Files by number, resolved against the program folder: line files read and written, and a file
+// replaced whole through a temporary one beside it (the save, the best level).
 #include "media/files.h"
 
 #include <fcntl.h>

@@ -124,9 +124,10 @@ TEST(CommandLineTest, TheHelpNamesTheNewKeysAndTheOptionInEitherLanguage) {
     std::vector<const char*> parts;
   } cases[] = {
       {kEn, {"--lang", "en", "de", "F1", "U, Backspace", "F11, Alt+Enter", "right click", "Kolorundell-best.txt",
-             "This copy saves to: "}},
+             "This copy saves to: ", "\n  R  ", "\n  H  "}},
       {kDe, {"--lang", "Tasten:", "F1", "U, R\xC3\xBC" "cktaste", "F11, Alt+Eingabe", "Rechtsklick", "Leertaste",
-             "Kolorundell-best.txt", "$XDG_DATA_HOME/kolorundell/", "Diese Kopie speichert in: "}},
+             "Kolorundell-best.txt", "$XDG_DATA_HOME/kolorundell/", "Diese Kopie speichert in: ", "\n  R  ",
+             "\n  H  "}},
   };
   for (const auto& c : cases) {
     const std::string help = command_line::Help(savedAt, c.language);

@@ -301,6 +301,127 @@ TEST_F(ExtrasTest, AnUndoThatSolvesTheBoardEndsTheLevel) {
   EXPECT_EQ(game_.MoveCount(), 0);
 }
 
+// ---- Redo ----
+
+TEST_F(ExtrasTest, RedoMakesAnOuterTurnTakenBackAgainWithItsForwardFrames) {
+  game_.state.board = MixedBoard();
+  game_.state.selectedWheel = kWheelRight;
+  const std::vector<Shown> forward = Record([&] {
+    ASSERT_TRUE(PassWith(DIK_SPACE));
+    RunOuterTurnOut();
+    ASSERT_TRUE(game_.Pass());
+  });
+  const Board turned = game_.state.board;
+  ASSERT_TRUE(PassWith(DIK_U));
+  ASSERT_TRUE(game_.Pass());
+  ASSERT_NE(game_.state.board, turned);
+
+  const size_t mark = Mark();
+  // The board before, then offsets 3, 5, ..., 49, the last shown by the next pass.
+  const std::vector<Shown> redo = Record([&] {
+    ASSERT_TRUE(PassWith(DIK_R));
+    ASSERT_TRUE(game_.Pass());
+  });
+  ASSERT_EQ(redo.size(), 25u);
+  ExpectFramesEvery20Ms(redo);
+  const int hx = 525, hy = 325;
+  for (int d = 5; d <= 49; d += 2) {
+    const size_t frame = size_t(1 + (d - 3) / 2);
+    EXPECT_EQ(DifferingAroundHub(redo[frame].pixels, forward[frame].pixels, hx, hy, hx, hy), 0u) << "offset " << d;
+  }
+  const auto sounds = test_support::Select(platform_->Events(), EventKind::kSound, "1", mark);
+  ASSERT_EQ(sounds.size(), 1u);
+  EXPECT_EQ(sounds[0].ms, redo.back().ms);
+  EXPECT_EQ(game_.state.board, turned);
+  EXPECT_EQ(game_.MoveCount(), 1);
+  EXPECT_EQ(game_.state.selectedWheel, kWheelRight);
+  for (int w = 1; w <= 4; ++w) EXPECT_EQ(game_.state.wheelVisible[w], 1) << w;
+}
+
+TEST_F(ExtrasTest, RedoMakesACentreTurnTakenBackAgainWithItsForwardFrames) {
+  game_.state.board = MixedBoard();
+  game_.state.selectedWheel = kWheelCentre;
+  ASSERT_TRUE(game_.Pass());
+  const std::vector<Shown> forward = Record([&] { ASSERT_TRUE(PassWith(DIK_SPACE)); });
+  const Board turned = game_.state.board;
+  ASSERT_TRUE(PassWith(DIK_U));
+  ASSERT_TRUE(game_.Pass());
+  const size_t mark = Mark();
+  const std::vector<Shown> redo = Record([&] { ASSERT_TRUE(PassWith(DIK_R)); });
+  ASSERT_EQ(redo.size(), 26u);
+  ExpectFramesEvery20Ms(redo);
+  const int hx = 425, hy = 325;
+  for (int s = 0; s <= 48; s += 2) {
+    const size_t frame = size_t(1 + s / 2);
+    EXPECT_EQ(DifferingAroundHub(redo[frame].pixels, forward[frame].pixels, hx, hy, hx, hy), 0u) << "offset " << s;
+  }
+  EXPECT_EQ(TurnSoundsSince(mark), 1u);
+  EXPECT_EQ(game_.state.board, turned);
+  EXPECT_EQ(game_.MoveCount(), 1);
+}
+
+TEST_F(ExtrasTest, RedoGoesBackOverTheUndosInOrderUntilANewTurnClearsThem) {
+  game_.state.board = MixedBoard();
+  game_.state.selectedWheel = kWheelCentre;
+  ASSERT_TRUE(PassWith(DIK_SPACE));
+  const Board afterOne = game_.state.board;
+  game_.state.selectedWheel = kWheelTop;
+  ASSERT_TRUE(PassWith(DIK_SPACE));
+  RunOuterTurnOut();
+  const Board afterTwo = game_.state.board;
+  // Each key acts as it goes down, so a pass without it comes between two presses.
+  const auto press = [&](int key) {
+    ASSERT_TRUE(PassWith(key));
+    ASSERT_TRUE(game_.Pass());
+  };
+  press(DIK_U);
+  press(DIK_U);
+  ASSERT_EQ(game_.MoveCount(), 0);
+  press(DIK_R);
+  EXPECT_EQ(game_.state.board, afterOne);
+  press(DIK_R);
+  EXPECT_EQ(game_.state.board, afterTwo);
+  EXPECT_EQ(game_.MoveCount(), 2);
+  // Nothing more to redo.
+  size_t mark = Mark();
+  press(DIK_R);
+  EXPECT_EQ(game_.state.board, afterTwo);
+  EXPECT_EQ(TurnSoundsSince(mark), 0u);
+
+  // Taken back, then a new turn: what was taken back cannot be made again.
+  press(DIK_U);
+  game_.state.selectedWheel = kWheelCentre;
+  press(DIK_SPACE);
+  const Board afterNew = game_.state.board;
+  mark = Mark();
+  press(DIK_R);
+  EXPECT_EQ(game_.state.board, afterNew);
+  EXPECT_EQ(TurnSoundsSince(mark), 0u);
+  EXPECT_EQ(game_.MoveCount(), 2);
+}
+
+TEST_F(ExtrasTest, ARedoIsCountedAsItsTurnWasAndCanEndTheLevel) {
+  // Three centre turns from solved; the fourth solves it and is taken back in the same pass.
+  Board board = board_rules::InitialState().board;
+  for (int i = 0; i < 3; ++i) board_rules::RotateCentre(board);
+  game_.state.board = board;
+  game_.state.selectedWheel = kWheelCentre;
+  ASSERT_TRUE(game_.Pass());
+  Hold(DIK_SPACE);
+  Hold(DIK_U);
+  ASSERT_TRUE(game_.Pass());
+  Release(DIK_SPACE);
+  Release(DIK_U);
+  ASSERT_TRUE(game_.Pass());
+  ASSERT_TRUE(game_.Pass());
+  ASSERT_EQ(game_.state.level, 1);
+  ASSERT_EQ(game_.state.board, board);
+  ASSERT_TRUE(PassWith(DIK_R));
+  ASSERT_TRUE(game_.Pass());
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.state.level, 2);
+}
+
 // ---- The help panel ----
 
 TEST_F(ExtrasTest, F1OpensThePanelOverTheScreenAndF1ClosesIt) {
@@ -363,13 +484,13 @@ TEST_F(ExtrasTest, ThePanelShowsTheMoveCount) {
     return frames.back().pixels;
   };
   const auto none = panelWith(0), none2 = panelWith(0), three = panelWith(3);
-  // The moves line (y 410 to 432 on the panel's left half) is all that changes.
+  // The moves line (y 428 to 450 on the panel's left half) is all that changes.
   size_t inLine = 0, elsewhere = 0;
   for (int y = 80; y < 528; ++y)
     for (int x = 94; x < 706; ++x) {
       const bool differs = At(none2, x, y) != At(three, x, y);
       if (!differs) continue;
-      (y >= 410 && y < 432 && x < 400 ? inLine : elsewhere)++;
+      (y >= 428 && y < 450 && x < 400 ? inLine : elsewhere)++;
     }
   EXPECT_GT(inLine, 10u);
   EXPECT_EQ(elsewhere, 0u);

@@ -33,6 +33,7 @@ struct Action {
     kClear,       // ScreenClear a, b, c
     kBlit,        // SpriteDrawKeyed a at (b, c)
     kLines,       // a drawing of the back buffer: front colour a, line (b, c) by (d, e), text t at (c, b)
+    kText,        // a text t of the back buffer in the colour a on the background colour b, at (c, d)
     kOntoSprite,  // a sprite drawn onto sprite a at (b, c): its pixels change
     kReload,      // sprite a loaded anew from an image of seed b
     kFillSprite,  // sprite a cleared to the colour b, c, d: its pixels change, in the background too
@@ -75,6 +76,14 @@ void Play(const Action& a) {
       DrawLine(a.b, a.c, a.d, a.e);
       DrawBackColor(a.a & 0x7F, 0, 0);
       DrawMoveTo(a.c, a.b);
+      DrawString(a.text);
+      DrawEnd();
+      break;
+    case Action::kText:
+      DrawBegin(ScreenDrawContext());
+      DrawFrontColor(a.a & 0xFF, (a.a >> 8) & 0xFF, (a.a >> 16) & 0xFF);
+      DrawBackColor(a.b & 0xFF, (a.b >> 8) & 0xFF, (a.b >> 16) & 0xFF);
+      DrawMoveTo(a.c, a.d);
       DrawString(a.text);
       DrawEnd();
       break;
@@ -342,6 +351,36 @@ TEST(FrameRecord, FramesPutAsideInTheBackgroundAreDrawnWithTheSpritesTheyShowed)
        {Step(Action::kBlit, 0, 60, 60), Step(Action::kFlip, 1)}},
   };
   for (const auto& frames : kCases) ExpectWhatWholeCompositionGives(frames);
+}
+
+// A frame that repeats the one before but for one detail of one operation shows that detail: the
+// record compares every part of an operation that reaches the pixels.
+TEST(FrameRecord, ADetailChangedInAnOperationIsShown) {
+  const struct {
+    const char* detail;
+    Action before, now;
+  } kCases[] = {
+      {"a text's background", Step(Action::kText, 0xFFFFFF, 0x000080, 20, 30, 0, "Level: 1"),
+       Step(Action::kText, 0xFFFFFF, 0x008000, 20, 30, 0, "Level: 1")},
+      {"a text's colour", Step(Action::kText, 0xFFFFFF, 0x000080, 20, 30, 0, "Level: 1"),
+       Step(Action::kText, 0x00FFFF, 0x000080, 20, 30, 0, "Level: 1")},
+      {"a text's place", Step(Action::kText, 0xFFFFFF, 0x000080, 20, 30, 0, "Level: 1"),
+       Step(Action::kText, 0xFFFFFF, 0x000080, 21, 30, 0, "Level: 1")},
+      {"a text's words", Step(Action::kText, 0xFFFFFF, 0x000080, 20, 30, 0, "Level: 1"),
+       Step(Action::kText, 0xFFFFFF, 0x000080, 20, 30, 0, "Level: 7")},
+      {"a line's colour", Step(Action::kLines, 0xFFFFFF, 10, 10, 30, 30, ""),
+       Step(Action::kLines, 0xFF00FF, 10, 10, 30, 30, "")},
+      {"a line's end", Step(Action::kLines, 0xFFFFFF, 10, 10, 30, 30, ""),
+       Step(Action::kLines, 0xFFFFFF, 10, 10, 30, 31, "")},
+      {"a sprite's place", Step(Action::kBlit, 1, 30, 20), Step(Action::kBlit, 1, 31, 20)},
+      {"the sprite", Step(Action::kBlit, 1, 30, 20), Step(Action::kBlit, 2, 30, 20)},
+      {"the clear's colour", Step(Action::kClear, 10, 20, 30), Step(Action::kClear, 10, 20, 31)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.detail);
+    ExpectWhatWholeCompositionGives({{Step(Action::kClear), c.before, Step(Action::kFlip, 1)},
+                                     {Step(Action::kClear), c.now, Step(Action::kFlip, 1)}});
+  }
 }
 
 // Two frames drawn alike hand on nothing; one changed operation hands on just where it was and is.

@@ -381,7 +381,9 @@ TEST(HeadlessDriverTest, KeyScriptsTakeScanCodesByNumberFrom0To255) {
     const char* script;
     int code;  // the key the script holds down, or -1 if the script is refused
   } kCases[] = {{"0 down 0\n", 0}, {"0 down 254\n", 254}, {"0 down 255\n", 255},
-                {"0 down 256\n", -1}, {"0 down 1000\n", -1}, {"0 down -1\n", -1}};
+                {"0 down 256\n", -1}, {"0 down 1000\n", -1}, {"0 down -1\n", -1},
+                // The hint's, redo's and undo's letters by name.
+                {"0 down H\n", DIK_H}, {"0 down R\n", DIK_R}, {"0 down U\n", DIK_U}, {"0 down h\n", -1}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.script);
     HeadlessPlatform p;

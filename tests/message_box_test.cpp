@@ -98,6 +98,30 @@ TEST(MessageBoxPictureTest, GrowsWithTheDisplayAndKeepsItsParts) {
   EXPECT_GT(narrow.height, small.height);
 }
 
+// A click answers the box exactly where its button is drawn: every pixel of the button (its fill, its
+// edge, its word) and none of the ground around it, at each scale.
+TEST(MessageBoxPictureTest, TheClickAreaIsTheDrawnButton) {
+  if (!font::Open()) GTEST_SKIP() << "no font here";
+  for (const double scale : {1.0, 1.8, 2.7}) {
+    SCOPED_TRACE(scale);
+    Picture p;
+    ASSERT_TRUE(message_box::Draw(kCaption, kText, scale, 5000, &p));
+    const message_box::Rect& ok = p.okButton;
+    ASSERT_GT(ok.w, 0);
+    ASSERT_GT(ok.h, 0);
+    const uint32_t ground = p.pixels[size_t(ok.y - 2) * size_t(p.width) + size_t(ok.x)];
+    int wrong = 0;
+    for (int y = ok.y - 3; y < ok.y + ok.h + 3; ++y)
+      for (int x = ok.x - 3; x < ok.x + ok.w + 3; ++x) {
+        const bool drawn = p.pixels[size_t(y) * size_t(p.width) + size_t(x)] != ground;
+        if (ok.Contains(x, y) != drawn && wrong++ < 5)
+          ADD_FAILURE() << "(" << x << ", " << y << ") " << (drawn ? "is drawn as the button" : "is ground")
+                        << " but a click there " << (drawn ? "does not answer" : "answers");
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 // ---- The box in an X server without a window manager ----
 
 class SdlMessageBoxTest : public testing::Test {
@@ -145,6 +169,18 @@ class SdlMessageBoxTest : public testing::Test {
       if (line.rfind("HEIGHT=", 0) == 0) h = std::atoi(line.c_str() + 7);
     }
     return {w, h};
+  }
+
+  // Where OK is in the box on a screen of w x h.
+  static message_box::Rect OkOn(int w, int h) {
+    Picture picture;
+    EXPECT_TRUE(message_box::Draw(kCaption, kText, message_box::ScaleFor(w, h), w * 9 / 10, &picture));
+    return picture.okButton;
+  }
+  // Clicks `button` at (x, y) of the box.
+  void ClickInBox(int x, int y, int button = 1) const {
+    x_.Run(std::string("xdotool search --name '^") + kCaption + "$' mousemove --window %1 " + std::to_string(x) +
+           " " + std::to_string(y) + " click " + std::to_string(button));
   }
 
   test_support::XServer x_;
@@ -209,6 +245,63 @@ TEST_F(SdlMessageBoxTest, AnsweredByItsKeysWithoutAWindowManagerAtTheDisplaysSca
   }
   EXPECT_GT(heights[0], 150) << "SDL's own box is 100 pixels high at every size";
   EXPECT_NEAR(double(heights[1]) / heights[0], 2.0, 0.2) << heights[0] << " -> " << heights[1];
+}
+
+// Only a left click on OK answers the box: not one just outside its button on any side, not another
+// button on it, and then one on the button's far corner does.
+TEST_F(SdlMessageBoxTest, AnsweredByALeftClickOnOkAlone) {
+  StartServer(1920, 1080);
+  if (HasFatalFailure()) return;
+  const message_box::Rect ok = OkOn(1920, 1080);
+  std::atomic<bool> shown{false}, stayed{false}, gone{false};
+  std::thread player([&] {
+    shown = BoxBecomes(true);
+    if (!shown) return;
+    ClickInBox(ok.x + ok.w, ok.y + ok.h / 2);
+    ClickInBox(ok.x - 1, ok.y + ok.h / 2);
+    ClickInBox(ok.x + ok.w / 2, ok.y - 1);
+    ClickInBox(ok.x + ok.w / 2, ok.y + ok.h);
+    ClickInBox(ok.x + ok.w / 2, ok.y + ok.h / 2, 3);
+    test_support::RealSleepMs(300);
+    stayed = Shown(kCaption);
+    ClickInBox(ok.x + ok.w - 1, ok.y + ok.h - 1);
+    gone = BoxBecomes(false);
+    if (!gone) x_.Run("xdotool key --clearmodifiers Return");
+  });
+  EXPECT_TRUE(sdl_.Message(kCaption, kText));
+  player.join();
+  ASSERT_TRUE(shown) << "no box";
+  EXPECT_TRUE(stayed) << "a click beside OK, or not of the left button, answered the box";
+  EXPECT_TRUE(gone) << "a left click on OK's corner did not answer the box";
+}
+
+// A key held as the box opens does not answer it however long it stays down and repeats (the Esc that
+// ended the game, held on); once let go and pressed again, it does.
+TEST_F(SdlMessageBoxTest, AKeyHeldAsItOpensAnswersOnlyWhenPressedAgain) {
+  StartServer(1920, 1080);
+  if (HasFatalFailure()) return;
+  const message_box::Rect ok = OkOn(1920, 1080);
+  x_.Run("xdotool keydown Escape");
+  std::atomic<bool> shown{false}, stayedWhileHeld{false}, stayedWhenLetGo{false}, gone{false};
+  std::thread player([&] {
+    shown = BoxBecomes(true);
+    // Longer than the X server waits before it repeats a held key.
+    test_support::RealSleepMs(1500);
+    stayedWhileHeld = Shown(kCaption);
+    x_.Run("xdotool keyup Escape");
+    test_support::RealSleepMs(300);
+    stayedWhenLetGo = Shown(kCaption);
+    x_.Press("Escape");
+    gone = BoxBecomes(false);
+    if (!gone) ClickInBox(ok.x + ok.w / 2, ok.y + ok.h / 2);
+  });
+  EXPECT_TRUE(sdl_.Message(kCaption, kText));
+  player.join();
+  x_.Run("xdotool keyup Escape");
+  ASSERT_TRUE(shown) << "no box";
+  EXPECT_TRUE(stayedWhileHeld) << "the key held as the box opened answered it";
+  EXPECT_TRUE(stayedWhenLetGo) << "letting the key go answered the box";
+  EXPECT_TRUE(gone) << "the key pressed again did not answer the box";
 }
 
 }  // namespace

@@ -147,6 +147,44 @@ TEST_F(MousePlayTest, AButtonHeldDownIsOneClick) {
   EXPECT_EQ(game_.state.turnStep, 0);
 }
 
+// A held button is one click also where the pass's poll fails: the right button takes back one turn
+// however long it stays down, and a click made just before the window went to the background turns
+// the wheel once, not again in every pass there.
+TEST_F(MousePlayTest, AHeldButtonActsOnceAlsoInTheBackground) {
+  game_.state.selectedWheel = 2;
+  const Board before = game_.state.board;
+  Board once = before;
+  board_rules::RotateRow(once, 2);
+  const int turns = Sounds(1);
+  for (int i = 0; i < 2; ++i) {
+    ClickPasses(525, 325);
+    RunOuterAnimationOut();
+  }
+  Board twice = once;
+  board_rules::RotateRow(twice, 2);
+  ASSERT_EQ(game_.state.board, twice);
+  Press(platform_->Now(), 2);
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.state.board, once) << "a held right button took back more than one turn";
+  Lift(platform_->Now(), 2);
+  ASSERT_TRUE(game_.Pass());
+
+  // The left button goes down on the selected wheel, the window loses the focus in that pass, and the
+  // button stays down there.
+  const int before2 = Sounds(1);
+  MoveTo(525, 325, platform_->Now());
+  Press(platform_->Now());
+  ASSERT_TRUE(game_.Pass());
+  platform_->AddInputEvent({platform_->Now(), Input::kBlur});
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(Sounds(1), before2 + 1) << "the click turned the wheel again in the background";
+  EXPECT_EQ(game_.state.board, twice);
+  Lift(platform_->Now());
+  platform_->AddInputEvent({platform_->Now(), Input::kFocus});
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(Sounds(1), turns + 4);
+}
+
 TEST_F(MousePlayTest, APressWhileTheGameIsBusyIsAClickAtTheNextPollAlsoIfLetGoBefore) {
   const struct {
     uint32_t downAfter, upAfter;  // ms after the centre turn began; 0: not released

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/best_level.h"
 #include "game/game.h"
 #include "game/save_format.h"
 #include "game/texts.h"
@@ -139,6 +140,16 @@ TEST(LeftoverTest, EachKilledSaveLeavesOneFileWhichTheNextStartRemoves) {
   EXPECT_FALSE(fs::exists(img + "Kolorundell.txt"));
   StartIn(dir);
   EXPECT_EQ(TempNames(img), std::set<std::string>{});
+}
+
+// The best level's record is written the same way; what a crash during its write left beside it goes
+// at the next start too.
+TEST(LeftoverTest, TheStartRemovesTheBestLevelRecordsLeftoversToo) {
+  const std::string dir = test_support::FreshProgramDir();
+  const std::string ended = dir + best_level::kFileName + ".new-" + std::to_string(EndedPid()) + "-1";
+  std::ofstream(ended) << "7\r\n";
+  StartIn(dir);
+  EXPECT_FALSE(fs::exists(ended)) << "a crashed write's file stayed";
 }
 
 TEST(LeftoverTest, TheStartRemovesOnlyFilesOfTheSavesOwnNamesOfEndedRuns) {

@@ -344,6 +344,7 @@ class PadPlatform : public platform::HeadlessPlatform {
  public:
   explicit PadPlatform(platform::SdlPlatform& sdl) : sdl_(sdl) {}
   bool KeyboardRead(uint8_t keys[256]) override { return sdl_.KeyboardRead(keys); }
+  bool KeyboardPressed(uint8_t code) override { return sdl_.KeyboardPressed(code); }
   bool PumpWindowEvents() override {
     sdl_.PumpWindowEvents();
     return HeadlessPlatform::PumpWindowEvents();
@@ -351,7 +352,10 @@ class PadPlatform : public platform::HeadlessPlatform {
   void Present(const uint16_t* pixels, int width, int height, std::span<const platform::FrameArea> changed) override {
     platform::sdl_events::MarkStale();
     HeadlessPlatform::Present(pixels, width, height, changed);
+    if (onPresent) onPresent();
   }
+  // Runs after each present: the test's hand on the controller in the middle of what the game does.
+  std::function<void()> onPresent;
   void Sleep(uint32_t ms) override {
     platform::sdl_events::MarkStale();
     HeadlessPlatform::Sleep(ms);
@@ -407,7 +411,8 @@ class GamepadPlayTest : public ::testing::Test {
 };
 
 // Plugged in while the game runs, the controller selects with the D-pad and the stick, turns with A,
-// takes the turn back with B, opens and closes the help with Y and Start, and leaves with Back.
+// takes the turn back with B, opens and closes the help with Y and Start, asks for a hint with X, and
+// leaves with Back.
 TEST_F(GamepadPlayTest, AControllerPluggedInWhilePlayingPlaysTheGame) {
   pad_.emplace();
   ASSERT_TRUE(pad_->Plugged()) << SDL_GetError();
@@ -440,11 +445,37 @@ TEST_F(GamepadPlayTest, AControllerPluggedInWhilePlayingPlaysTheGame) {
   EXPECT_TRUE(game_.helpOpen);
   Tap(SDL_CONTROLLER_BUTTON_START);
   EXPECT_FALSE(game_.helpOpen);
+  Tap(SDL_CONTROLLER_BUTTON_X);
+  EXPECT_TRUE(game_.hintShown) << "X gave no hint";
 
   pad_->Button(SDL_CONTROLLER_BUTTON_BACK, true);
   bool goesOn = true;
   TimedPass(&goesOn);
   EXPECT_FALSE(goesOn) << "Back did not end the game";
+}
+
+// Back pressed and let go while a level is scrambled (which reads no keys until it ends) ends the game
+// at the scramble's next step, as Esc does.
+TEST_F(GamepadPlayTest, BackTappedDuringTheScrambleEndsTheGame) {
+  pad_.emplace();
+  ASSERT_TRUE(pad_->Plugged()) << SDL_GetError();
+  ASSERT_TRUE(game_.Pass());
+  ASSERT_GE(game_.state.level, 1);  // a scramble of two steps or more
+  int presents = 0;
+  platform_.onPresent = [&] {
+    ++presents;
+    if (presents == 1) pad_->Button(SDL_CONTROLLER_BUTTON_BACK, true);
+    if (presents == 2) pad_->Button(SDL_CONTROLLER_BUTTON_BACK, false);
+  };
+  int ended = -1;
+  try {
+    game_.ScrambleLevel();
+  } catch (const test_support::ProgramEnded& e) {
+    ended = e.code;
+  }
+  platform_.onPresent = nullptr;
+  EXPECT_GE(presents, 2) << "the scramble showed too few frames for the tap";
+  EXPECT_EQ(ended, 0) << "the scramble ran to its end";
 }
 
 // Held over passes, a direction selects again at every pass, each pass taking the arrow keys' 200 ms

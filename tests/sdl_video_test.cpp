@@ -2,7 +2,11 @@
 // scaling, the pointer, focus, and closing.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +21,7 @@
 
 #include "media/platform/sdl/display_error.h"
 #include "media/platform/sdl/sdl_platform.h"
+#include "tests/support/child_and_files.h"
 #include "tests/support/test_runtime.h"
 #include "tests/support/x11_session.h"
 
@@ -156,12 +161,12 @@ TEST(VideoInitWithoutDisplayTest, ADisplayThatDoesNotAnswerIsNamed) {
 class SdlWindowTest : public testing::Test {
  protected:
   // Opens the 800 x 600 screen on a server of that size; `windowed` and `icon` are set before.
-  void Open(int screenWidth, int screenHeight, bool windowed = false, const std::string& icon = "") {
+  void Open(int screenWidth, int screenHeight, bool windowed = false, const std::string& icon = "", int depth = 24) {
 #if defined(KOLORUNDELL_NO_X11_TESTS)
     GTEST_SKIP() << "tests in an X server are off in this build (KOLORUNDELL_E2E=OFF)";
 #endif
     if (!test_support::X11ToolsAvailable()) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick not installed";
-    ASSERT_TRUE(server_.Start(screenWidth, screenHeight, 24));
+    ASSERT_TRUE(server_.Start(screenWidth, screenHeight, depth));
     display_.emplace("DISPLAY", server_.Display().c_str());
     sdl_.SetWindowed(windowed);
     sdl_.SetIconFile(icon);
@@ -170,9 +175,31 @@ class SdlWindowTest : public testing::Test {
     ASSERT_TRUE(sdl_.ScreenOpen(800, 600, "Standard \xC3\xA4"));
   }
 
-  void TearDown() override {
+  void TearDown() override { Close(); }
+  // Gives the screen and the server up, so that the test may open another.
+  void Close() {
     if (other_) SDL_DestroyWindow(other_);
+    other_ = nullptr;
     sdl_.VideoRelease();
+    display_.reset();
+    server_.Stop();
+  }
+
+  // Another client's window at (x, y) takes the focus, as when the player switches away.
+  void FocusAnotherWindow(int x, int y, int w, int h) {
+    other_ = SDL_CreateWindow("other", x, y, w, h, SDL_WINDOW_BORDERLESS);
+    ASSERT_NE(other_, nullptr);
+    SDL_RaiseWindow(other_);
+    SDL_SetWindowInputFocus(other_);
+    ASSERT_TRUE(ActiveBecomes(false));
+  }
+
+  // Pumps the window's events for up to 3 s of real time until the pointer is shown as `wanted`.
+  bool PointerBecomes(bool wanted) {
+    return test_support::WaitUntil([&] {
+      sdl_.PumpWindowEvents();
+      return platform::PointerShown() == wanted;
+    }, 3000);
   }
 
   // Focus changes travel through the X server; this waits for them in real time, up to 3 s.
@@ -489,6 +516,211 @@ TEST_F(SdlWindowTest, ClosingGivesTheDesktopBackAndIsHarmlessTwice) {
   sdl_.VideoRelease();
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
   EXPECT_TRUE(server_.MappedWindowNames().empty());
+}
+
+// On a 16-bit display the window's surface is not XRGB8888: the picture is drawn beside it and each
+// area handed over is converted into it, from its own place. A frame that changed in one area away from
+// the origin shows whole and right.
+TEST_F(SdlWindowTest, ShowsTheFrameOnASixteenBitDisplayAreaByArea) {
+  Open(800, 600, /*windowed=*/false, "", /*depth=*/16);
+  if (IsSkipped()) return;
+  std::vector<uint16_t> frame = Pattern(1);
+  for (int i = 0; i < 2; ++i) {
+    sdl_.PumpWindowEvents();
+    sdl_.Present(frame.data(), 800, 600, kWholeFrame);
+  }
+  const std::vector<uint16_t> other = Pattern(2);
+  const platform::FrameArea changed[] = {{310, 205, 170, 120}, {601, 17, 3, 400}};
+  for (const auto& a : changed)
+    for (int y = a.y; y < a.y + a.h; ++y)
+      for (int x = a.x; x < a.x + a.w; ++x) frame[size_t(y) * 800 + size_t(x)] = other[size_t(y) * 800 + size_t(x)];
+  sdl_.PumpWindowEvents();
+  sdl_.Present(frame.data(), 800, 600, changed);
+  Image shot;
+  ASSERT_TRUE(server_.Screenshot(&shot));
+  ASSERT_EQ(shot.width, 800);
+  // The screenshot spreads 5 and 6 bits over 8 by its own rounding: within one step of the expansion.
+  int wrong = 0;
+  std::string firstWrong;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const Rgb want = Expand565(frame[size_t(y) * 800 + size_t(x)]), got = shot.At(x, y);
+      if ((std::abs(want.r - got.r) > 4 || std::abs(want.g - got.g) > 2 || std::abs(want.b - got.b) > 4) &&
+          wrong++ == 0)
+        firstWrong = "at " + std::to_string(x) + "," + std::to_string(y) + ": " + Show(got) + " instead of " + Show(want);
+    }
+  EXPECT_EQ(wrong, 0) << firstWrong;
+}
+
+// The pointer shows as soon as the mouse moves, along one axis as well as both; a pointer that stays
+// where it is stays hidden.
+TEST_F(SdlWindowTest, ThePointerShowsWhenTheMouseMovesEvenStraight) {
+  Open(800, 600);
+  if (IsSkipped()) return;
+  const struct {
+    const char* how;
+    int x, y;
+  } kMoves[] = {{"to the right", 460, 280}, {"down", 460, 380}, {"to the left and up", 200, 100}};
+  ASSERT_EQ(server_.Run("xdotool mousemove --sync 380 280"), 0);
+  for (const auto& m : kMoves) {
+    SCOPED_TRACE(m.how);
+    // Opening the screen hides the pointer until it moves. (SDL's X11 driver keeps the pointer's
+    // place on the desktop from its last motion over one of its windows, so that place is fresh only
+    // in a fresh start of the video.)
+    sdl_.VideoRelease();
+    ASSERT_TRUE(sdl_.VideoInit());
+    ASSERT_TRUE(sdl_.ScreenOpen(800, 600, "Standard"));
+    test_support::RealSleepMs(100);
+    sdl_.PumpWindowEvents();
+    EXPECT_FALSE(platform::PointerShown()) << "shown before the mouse moved";
+    ASSERT_EQ(server_.Run("xdotool mousemove --sync " + std::to_string(m.x) + " " + std::to_string(m.y)), 0);
+    EXPECT_TRUE(PointerBecomes(true));
+  }
+}
+
+// A window gets the largest whole multiple of the frame that fits the desktop in both directions, at
+// least the frame itself, centred.
+TEST_F(SdlWindowTest, TheWindowIsTheLargestMultipleThatFitsBothWays) {
+  const struct {
+    int screenW, screenH, w, h, x, y;
+  } kScreens[] = {{2500, 1300, 1600, 1200, 450, 50},   // room for three across, two down
+                  {1700, 2000, 1600, 1200, 50, 400},   // two across, three down
+                  {2500, 1900, 2400, 1800, 50, 50},    // three both ways
+                  {1000, 640, 800, 600, 100, 20}};     // once
+  for (const auto& c : kScreens) {
+    SCOPED_TRACE(testing::Message() << c.screenW << " x " << c.screenH);
+    Open(c.screenW, c.screenH, /*windowed=*/true);
+    if (IsSkipped() || HasFatalFailure()) return;
+    const Geometry g = WindowGeometry();
+    EXPECT_EQ(g.w, c.w);
+    EXPECT_EQ(g.h, c.h);
+    EXPECT_EQ(g.x, c.x);
+    EXPECT_EQ(g.y, c.y);
+    Close();
+  }
+}
+
+// The watch for a lost display starts again each time the video does: released and started anew (as
+// a mode switch or a second start of the platform does), the game still ends at once when the server
+// goes away.
+TEST(DisplayWatchTest, WatchesAgainAfterTheVideoWasReleased) {
+  if (const std::string why = test_support::X11SkipReason(); !why.empty()) GTEST_SKIP() << why;
+  XServer server;
+  ASSERT_TRUE(server.Start(800, 600, 24));
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const std::string err = test_support::TempDir() + "stderr";
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int file = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(file, 2);
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    platform::SdlPlatform sdl;
+    bool up = sdl.VideoInit() && sdl.ScreenOpen(800, 600, "Standard");
+    sdl.VideoRelease();
+    up = up && sdl.VideoInit() && sdl.ScreenOpen(800, 600, "Standard");
+    const char c = up ? 'y' : 'n';
+    ssize_t ignored = write(ready[1], &c, 1);
+    (void)ignored;
+    // Waits without touching the display, as the game does in a delay, for the end the watch makes.
+    SDL_Delay(10000);
+    _exit(3);
+  }
+  close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(c, 'y') << "the video did not start again";
+  server.Kill();
+  int status = 0;
+  const bool ended = test_support::WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 5000);
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  ASSERT_TRUE(ended) << "the process did not end when its display went away";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+  EXPECT_EQ(test_support::ReadBytes(err), "kolorundell: the connection to the display was lost; the game ends\n");
+}
+
+// The pointer reads as the frame pixel under it in a window of any shape, the picture in its middle
+// with bars beside or above it (over a bar it is over no pixel); the right button reads as the right
+// one; and nothing reads while another window has the focus.
+TEST_F(SdlWindowTest, ThePointerReadsTheFramePixelUnderItInWindowsOfEveryShape) {
+  Open(1700, 1300, /*windowed=*/true);
+  if (IsSkipped()) return;
+  const struct {
+    int w, h;          // the window
+    int wx, wy;        // the pointer in it
+    bool over;
+    int fx, fy;        // the frame pixel there
+  } kCases[] = {{1600, 1200, 801, 601, true, 400, 300},   // twice the frame
+                {1000, 600, 100, 0, true, 0, 0},          // bars at the sides, each 100 wide
+                {1000, 600, 99, 300, false, 0, 0},
+                {1000, 600, 899, 599, true, 799, 599},
+                {1000, 600, 900, 300, false, 0, 0},
+                {800, 800, 400, 99, false, 0, 0},         // bars above and below, each 100 high
+                {800, 800, 400, 100, true, 400, 0},
+                {800, 800, 799, 699, true, 799, 599},
+                {400, 900, 200, 450, true, 401, 301}};    // half the frame (the middle of two), bars above and below
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " at (" << c.wx << ", " << c.wy << ")");
+    Geometry g = WindowGeometry();
+    if (g.w != c.w || g.h != c.h) {
+      ASSERT_EQ(server_.Run("xdotool windowsize --sync " + g.id + " " + std::to_string(c.w) + " " + std::to_string(c.h)), 0);
+      // The window takes its new size with the next frame.
+      PresentUntilShown(Pattern(4), 0, 0, 1, 0, 0, 0, 0);
+      g = WindowGeometry();
+    }
+    ASSERT_EQ(server_.Run("xdotool mousemove --sync " + std::to_string(g.x + c.wx) + " " + std::to_string(g.y + c.wy)), 0);
+    platform::Platform::PointerState state;
+    const bool read = test_support::WaitUntil([&] {
+      sdl_.PumpWindowEvents();
+      sdl_.Present(Pattern(4).data(), 800, 600, kWholeFrame);
+      return sdl_.PointerRead(&state) && state.over == c.over && (!c.over || (state.x == c.fx && state.y == c.fy));
+    }, 3000);
+    EXPECT_TRUE(read) << "read over " << state.over << " at (" << state.x << ", " << state.y << ")";
+  }
+  // The buttons, one at a time.
+  for (const auto& [button, bit] : {std::pair{1, 1}, {3, 2}}) {
+    SCOPED_TRACE(button);
+    ASSERT_EQ(server_.Run("xdotool mousedown " + std::to_string(button)), 0);
+    platform::Platform::PointerState state;
+    EXPECT_TRUE(test_support::WaitUntil([&] {
+      sdl_.PumpWindowEvents();
+      return sdl_.PointerRead(&state) && state.buttons == bit;
+    }, 3000)) << "buttons " << int(state.buttons);
+    ASSERT_EQ(server_.Run("xdotool mouseup " + std::to_string(button)), 0);
+  }
+  // Another window has the focus: no reading at all.
+  ASSERT_NO_FATAL_FAILURE(FocusAnotherWindow(10, 10, 50, 50));
+  platform::Platform::PointerState state;
+  EXPECT_FALSE(sdl_.PointerRead(&state)) << "the pointer read while another window had the focus";
+}
+
+// After the focus comes back, each frame shows whole and right although only what changed is handed
+// over: what the window showed while it was in the background is where the next frame starts from.
+TEST_F(SdlWindowTest, AfterTheFocusReturnsEachFrameShowsWhole) {
+  Open(800, 600);
+  if (IsSkipped()) return;
+  std::vector<uint16_t> frame = Pattern(5);
+  ASSERT_EQ(PresentUntilShown(frame, 0, 0, 1, 0, 0, 800, 600), 0);
+  // Another window takes the focus without covering the game, and gives it back.
+  ASSERT_NO_FATAL_FAILURE(FocusAnotherWindow(900, 700, 20, 20));
+  ASSERT_EQ(server_.Run("xdotool search --name '^Standard' windowfocus --sync"), 0);
+  ASSERT_TRUE(ActiveBecomes(true));
+  const std::vector<uint16_t> other = Pattern(6);
+  const platform::FrameArea changed[] = {{200, 150, 300, 200}};
+  for (int y = 150; y < 350; ++y)
+    for (int x = 200; x < 500; ++x) frame[size_t(y) * 800 + size_t(x)] = other[size_t(y) * 800 + size_t(x)];
+  sdl_.PumpWindowEvents();
+  sdl_.Present(frame.data(), 800, 600, changed);
+  Image shot;
+  ASSERT_TRUE(server_.Screenshot(&shot));
+  EXPECT_EQ(Mismatches(shot, frame, 0, 0, 1, 0, 0, 800, 600), 0);
 }
 
 }  // namespace

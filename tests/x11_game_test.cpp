@@ -292,6 +292,24 @@ int DifferencesAtRest(const Image& a, const Image& b, const test_support::Mappin
   return n;
 }
 
+// On a Dvorak layout the letters go by their labels: the key labelled S saves, the key at QWERTY's S
+// (labelled O there) does not.
+TEST_F(X11GameTest, UnderADvorakLayoutTheKeyLabelledSSaves) {
+  StartGame(800, 600);
+  if (x_.Run("command -v setxkbmap >/dev/null") != 0) GTEST_SKIP() << "needs setxkbmap";
+  ASSERT_EQ(x_.Run("setxkbmap -display " + x_.Display() + " dvorak"), 0);
+  const Image start = Shot();
+  // Right after O: once the selection has moved, O has been read (a save would have come first).
+  x_.Press("o");
+  x_.Press("Right");
+  ASSERT_TRUE(WaitForTheSelectionToMove(start)) << "Right did not move the selection";
+  EXPECT_FALSE(fs::exists(dir_ + "IMG/Kolorundell.txt")) << "the key at QWERTY's S saved";
+  x_.Press("s");
+  EXPECT_TRUE(test_support::WaitUntil([&] { return SaveLines().size() == 28u; }, 5000))
+      << "the key labelled S did not save";
+  EXPECT_EQ(Leave(), 0) << Stderr();
+}
+
 TEST_F(X11GameTest, AfterAnExposeOrAFocusChangeTheScreenShowsTheFrame) {
   StartGame(1280, 1024);
   const Image before = Shot();

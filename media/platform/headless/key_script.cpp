@@ -16,7 +16,8 @@ int KeyCodeByName(const std::string& name) {
     int code;
   } kKeys[] = {{"Space", DIK_SPACE}, {"Left", DIK_LEFT}, {"Right", DIK_RIGHT}, {"Up", DIK_UP},
                {"Down", DIK_DOWN},   {"S", DIK_S},       {"L", DIK_L},         {"Esc", DIK_ESCAPE},
-               {"F11", DIK_F11},     {"Alt", DIK_LMENU}, {"Enter", DIK_RETURN}};
+               {"F11", DIK_F11},     {"Alt", DIK_LMENU}, {"Enter", DIK_RETURN}, {"H", DIK_H},
+               {"R", DIK_R},         {"U", DIK_U}};
   for (const auto& k : kKeys)
     if (name == k.name) return k.code;
   int64_t code = -1;

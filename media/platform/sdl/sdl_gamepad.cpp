@@ -6,10 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <vector>
 
 #include "media/key_codes.h"
+#include "media/platform/press_latch.h"
+#include "media/platform/sdl/sdl_platform.h"
 
 namespace platform::gamepad {
 namespace {
@@ -43,8 +44,6 @@ constexpr StickKey kStick[] = {
     {SDL_CONTROLLER_AXIS_LEFTY, +1, DIK_DOWN},
 };
 
-constexpr int kButtonCount = int(std::size(kButtons));
-static_assert(kButtonCount + std::size(kStick) <= 32, "one bit per control");
 
 // A stick counts as pushed past half its travel, so that a worn stick resting a little off its centre
 // and a thumb resting on it select nothing.
@@ -56,9 +55,8 @@ struct Controllers {
   bool started = false;
   std::vector<SDL_GameController*> open;
   // Set by the event watch as SDL queues the events, which the window pump later drops: controllers
-  // came or went, and the controls (bit i: kButtons[i], then kStick) pressed since the last read.
+  // came or went.
   std::atomic<bool> devicesChanged{false};
-  std::atomic<uint32_t> pressed{0};
 };
 Controllers controllers;
 
@@ -70,14 +68,15 @@ int SDLCALL WatchControllers(void*, SDL_Event* event) {
     case SDL_CONTROLLERDEVICEREMOVED:
       controllers.devicesChanged = true;
       break;
+    // A press goes into the same latch as the keyboard's, so that one let go before the next read
+    // still counts, there and in the game's look at presses between two reads.
     case SDL_CONTROLLERBUTTONDOWN:
-      for (int i = 0; i < kButtonCount; ++i)
-        if (event->cbutton.button == kButtons[i].button) controllers.pressed |= 1u << i;
+      for (const ButtonKey& b : kButtons)
+        if (event->cbutton.button == b.button) SdlPresses().MarkKey(b.dik);
       break;
     case SDL_CONTROLLERAXISMOTION:
-      for (int i = 0; i < int(std::size(kStick)); ++i)
-        if (event->caxis.axis == kStick[i].axis && StickPushed(kStick[i], event->caxis.value))
-          controllers.pressed |= 1u << (kButtonCount + i);
+      for (const StickKey& s : kStick)
+        if (event->caxis.axis == s.axis && StickPushed(s, event->caxis.value)) SdlPresses().MarkKey(s.dik);
       break;
   }
   return 0;
@@ -102,17 +101,6 @@ void OpenPlugged() {
   }
 }
 
-// The controls held on any controller now, one bit each as in `pressed`.
-uint32_t HeldNow() {
-  uint32_t held = 0;
-  for (SDL_GameController* c : controllers.open) {
-    for (int i = 0; i < kButtonCount; ++i)
-      if (SDL_GameControllerGetButton(c, kButtons[i].button)) held |= 1u << i;
-    for (int i = 0; i < int(std::size(kStick)); ++i)
-      if (StickPushed(kStick[i], SDL_GameControllerGetAxis(c, kStick[i].axis))) held |= 1u << (kButtonCount + i);
-  }
-  return held;
-}
 
 }  // namespace
 
@@ -124,7 +112,6 @@ bool Start() {
     return false;
   }
   controllers.started = true;
-  controllers.pressed = 0;
   SDL_AddEventWatch(WatchControllers, nullptr);
   OpenPlugged();
   controllers.devicesChanged = false;
@@ -143,13 +130,12 @@ void Stop() {
 void AddKeys(uint8_t keys[256]) {
   if (!controllers.started) return;
   if (controllers.devicesChanged.exchange(false)) OpenPlugged();
-  const uint32_t down = controllers.pressed.exchange(0) | HeldNow();
-  for (int i = 0; i < kButtonCount; ++i)
-    if (down & (1u << i)) keys[kButtons[i].dik] |= 0x80;
-  for (int i = 0; i < int(std::size(kStick)); ++i)
-    if (down & (1u << (kButtonCount + i))) keys[kStick[i].dik] |= 0x80;
+  for (SDL_GameController* c : controllers.open) {
+    for (const ButtonKey& b : kButtons)
+      if (SDL_GameControllerGetButton(c, b.button)) keys[b.dik] |= 0x80;
+    for (const StickKey& s : kStick)
+      if (StickPushed(s, SDL_GameControllerGetAxis(c, s.axis))) keys[s.dik] |= 0x80;
+  }
 }
-
-void ForgetPresses() { controllers.pressed = 0; }
 
 }  // namespace platform::gamepad

@@ -12,11 +12,9 @@ bool Start();
 // Closes the controllers and gives SDL's game controller support back.
 void Stop();
 
-// Adds to a snapshot of 256 keys (bit 7 = down) the keys the controllers hold now and those they
-// pressed since the last call, so that a press let go before this poll still counts once. SDL's
-// events must have been fetched just before.
+// Adds to a snapshot of 256 keys (bit 7 = down) the keys the controllers hold now; their presses go
+// into the platform's latch (SdlPresses) as SDL queues them, so that one let go before this read still
+// counts once. SDL's events must have been fetched just before.
 void AddKeys(uint8_t keys[256]);
-// The window is not ours to read now: presses made so far are forgotten, not carried to a later poll.
-void ForgetPresses();
 
 }  // namespace platform::gamepad

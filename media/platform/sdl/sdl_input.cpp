@@ -58,10 +58,7 @@ bool Focused(const SdlPlatform::Video* video) {
   sdl_events::PumpIfStale();
   SDL_Window* window = SdlWindow(video);
   const bool focused = window && SDL_GetKeyboardFocus() == window;
-  if (!focused) {
-    presses.Forget();
-    gamepad::ForgetPresses();
-  }
+  if (!focused) presses.Forget();
   return focused;
 }
 

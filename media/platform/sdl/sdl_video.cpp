@@ -22,8 +22,9 @@
 
 // Last: Xlib's macros (None, Success, Bool, ...) must not meet the headers above.
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xatom.h>
+
+#include "media/platform/sdl/xlib_calls.h"
 
 namespace platform {
 
@@ -36,7 +37,6 @@ struct SdlPlatform::Video {
   int frameHeight = 0;
   bool open = false;
   bool active = false;
-  bool focusLost = false;  // since the screen opened
   FramePacer pacer;
 
   // Holds the picture last shown; made with the window, kept as long as it.
@@ -87,44 +87,32 @@ void ReportFailure(const char* what, const char* reason) {
 }
 
 // Whether an X11 window manager runs: it owns the WM_S<screen> selection (ICCCM) or names its check
-// window on the root (EWMH). Other video drivers always have a compositor. Xlib comes through the
-// library SDL has loaded already.
+// window on the root (EWMH). Other video drivers always have a compositor.
 bool WindowManagerRuns(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-  void* xlib = SDL_LoadObject("libX11.so.6");
-  if (!xlib) return true;
-  using InternAtom = Atom (*)(Display*, const char*, Bool);
-  using GetSelectionOwner = ::Window (*)(Display*, Atom);
-  using GetWindowProperty = int (*)(Display*, ::Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
-                                    unsigned long*, unsigned char**);
-  using Free = int (*)(void*);
-  const auto internAtom = reinterpret_cast<InternAtom>(SDL_LoadFunction(xlib, "XInternAtom"));
-  const auto selectionOwner = reinterpret_cast<GetSelectionOwner>(SDL_LoadFunction(xlib, "XGetSelectionOwner"));
-  const auto getProperty = reinterpret_cast<GetWindowProperty>(SDL_LoadFunction(xlib, "XGetWindowProperty"));
-  const auto xFree = reinterpret_cast<Free>(SDL_LoadFunction(xlib, "XFree"));
+  const xlib::Calls* x = xlib::Get();
   bool runs = true;
-  if (internAtom && selectionOwner && getProperty && xFree) {
+  if (x) {
     Display* display = info.info.x11.display;
     const int screen = DefaultScreen(display);
     const std::string selection = "WM_S" + std::to_string(screen);
-    const Atom wmSelection = internAtom(display, selection.c_str(), False);
-    runs = selectionOwner(display, wmSelection) != None;
+    const Atom wmSelection = x->internAtom(display, selection.c_str(), False);
+    runs = x->getSelectionOwner(display, wmSelection) != None;
     if (!runs) {
-      const Atom check = internAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+      const Atom check = x->internAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
       Atom type = None;
       int format = 0;
       unsigned long items = 0, after = 0;
       unsigned char* data = nullptr;
-      if (getProperty(display, RootWindow(display, screen), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
-                      &after, &data) == Success) {
+      if (x->getWindowProperty(display, RootWindow(display, screen), check, 0, 1, False, XA_WINDOW, &type, &format,
+                               &items, &after, &data) == Success) {
         runs = items > 0;
-        if (data) xFree(data);
+        if (data) x->free(data);
       }
     }
   }
-  SDL_UnloadObject(xlib);
   return runs;
 }
 
@@ -307,7 +295,6 @@ bool SdlPlatform::ScreenOpen(int width, int height, const char* titleUtf8) {
   SDL_PumpEvents();
   SDL_FilterEvents(DropOpeningEvent, v.window);
   v.active = (SDL_GetWindowFlags(v.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-  v.focusLost = false;
   return true;
 }
 
@@ -388,15 +375,14 @@ bool SdlPlatform::PumpWindowEvents() {
     }
     if (event.type != SDL_WINDOWEVENT || SDL_GetWindowFromID(event.window.windowID) != v.window) continue;
     switch (event.window.event) {
+      // The focus alone changes nothing on the screen: what covered the window meanwhile is repaired
+      // by the exposure that uncovering it brings, and frames not presented meanwhile are handed on
+      // with the next one.
       case SDL_WINDOWEVENT_FOCUS_GAINED:
         v.active = v.open;
-        // Whatever covered the window meanwhile may have left its marks.
-        if (v.focusLost) v.picture.Invalidate(/*bars=*/false);
-        v.focusLost = false;
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
         v.active = false;
-        v.focusLost = true;
         break;
       case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_SHOWN:

@@ -1,6 +1,7 @@
 // Frame costs: composing a playing frame with the game's own code; the real game at rest beside a floor
 // program (the game's set-up presenting one rectangle a frame) on X11 at three screen sizes and as a
-// Wayland client of weston, side by side in one run, with instructions per frame from callgrind; and
+// Wayland client of weston, side by side in one run, with instructions per frame from callgrind; the
+// sound server beside the idle game, from the sound-server probe; and
 // with --earlier the game at rest, turning and in the background under a private Xvfb against the
 // earlier path (every frame composed whole, the changes found on its pixels).
 #include <dirent.h>
@@ -879,10 +880,12 @@ int main(int argc, char** argv) {
                                        quick ? 4 : 8);
     PrintSideBySide(path.wayland, path.width, path.height, r);
   }
-  // The sound server's share comes from a probe with a real sound server, which this benchmark does
-  // not start.
-  std::printf("  sound server (PulseAudio, null sink) with and without the game idle: not measured here, no probe "
-              "of it is built (tools/sound_server_probe)\n");
+  // The sound server's share with and without the game idle, from the probe beside the benchmark, which
+  // starts a private PulseAudio with a null sink.
+  std::printf("\n(c) the sound server, from %ssound_server_probe:\n", game_files::ExecutableFolder().c_str());
+  std::fflush(stdout);
+  const std::string probe = game_files::ExecutableFolder() + "sound_server_probe " + std::to_string(int(window));
+  if (std::system(probe.c_str()) != 0) std::printf("  (the probe measured nothing: see above)\n");
   if (!earlier) return 0;
 
   std::vector<std::string> screens = {"800x600x24", "1280x1024x24", "1920x1080x24"};

@@ -8,6 +8,7 @@
 
 #include "game/game_state.h"
 #include "game/hint_solver.h"
+#include "game/settings.h"
 #include "game/texts.h"
 
 class Game {
@@ -22,9 +23,18 @@ class Game {
   // F11 or Alt+Enter was down at the last poll: holding it switches the screen once.
   bool screenModeKeysDown = false;
 
-  // The language of the game's own texts (German unless asked for) and that of the help panel.
+  // The one language of every text the game shows, and its texts; UseLanguage sets both.
   const texts::Texts* text = &texts::kGerman;
-  texts::Language helpLanguage = texts::Language::kGerman;
+  texts::Language language = texts::Language::kGerman;
+
+  // The settings as their file keeps them. `greetNewPlayer`: there was no file at this start, so the
+  // first playing screen says how to open the help (the greeting is then due) and the file is made.
+  settings::Settings settings;
+  bool greetNewPlayer = false;
+  bool greetingDue = false;
+  // M and F2 act as they go down, as F1 does.
+  bool muteKeyWasDown = false;
+  bool languageKeyWasDown = false;
 
   // ---- Extras: help, undo, the move count and the best level, all idle until their keys are used ----
   // A turn the player made in this level, with the board as it was before it.
@@ -149,6 +159,22 @@ class Game {
   // The record of the best level, read at start-up and written when a new level passes it.
   void ReadBestLevel();
   void NoteLevelReached();
+
+  // ---- Settings ----
+  // The settings read at start, and whether a missing file makes this the first start that greets
+  // the player (the real game only).
+  void TakeSettings(const settings::Kept& kept, bool greetIfNew);
+  // Every text in `chosen`: the playing screen, the notices, the farewell and the help panel.
+  void UseLanguage(texts::Language chosen);
+  // At start-up: the sound as kept, and on a first start the greeting and the file.
+  void UseSettings();
+  // M switches the sound off and on when `live` (the help not in front), F2 in the help the language;
+  // each change is kept. Shows the greeting when it is due.
+  void HandleSettingsKeys(bool live);
+  // Keeps `changed` if it differs from the settings kept: written only when the player changed one.
+  void KeepSettings(const settings::Settings& changed);
+  // Writes the settings file; a failure is said on stderr, and the settings last until the game ends.
+  void WriteSettings();
 
   // ---- Save file ----
   void SaveGame();

@@ -54,6 +54,7 @@ void Game::StartUp() {
   if (!ScreenInit() || !KeyboardInit()) FailStartUp(text->deviceError);
   // Without a sound device the game plays silently; the runtime has said so on stderr.
   static_cast<void>(SoundInit());
+  UseSettings();
   // Texts are the controls and the level: a game that cannot draw them is not started.
   std::string fontProblem;
   if (!DrawFontOpen(&fontProblem)) FailStartUpNaming(fontProblem);
@@ -131,6 +132,7 @@ bool Game::HandleKeys() {
     return false;
   }
   HandleExtraKeys(live);
+  HandleSettingsKeys(live);
   HandleScreenModeKeys();
   HandleClicks(live);
   return true;

@@ -207,6 +207,8 @@ bool SdlPlatform::VideoInit() {
   // The window's own memory is presented as it is: no OpenGL texture behind it (which would load a
   // GL library and, without a GPU, draw the window in software twice over).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A puzzle waits for its player: the screensaver may come while it sits idle, as on the desktop.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // Docks and task switchers match the window to the desktop entry by this class; SDL's Wayland
   // driver takes it as the window's application id as well.
   SDL_setenv("SDL_VIDEO_X11_WMCLASS", "kolorundell", 1);

@@ -1,5 +1,7 @@
-// Option matching by unambiguous prefix, the language asked for, and the texts of --help and --version.
+// Option matching by unambiguous prefix, the language rule, and the texts of --help and --version.
 #include "app/command_line.h"
+
+#include <cstdlib>
 
 #include "kolorundell_version.h"
 
@@ -47,6 +49,11 @@ Options Parse(const std::vector<std::string_view>& args) {
       optionsEnded = true;
       continue;
     }
+    // The one short option, as most programs take it.
+    if (!optionsEnded && arg == "-h") {
+      result.action = Action::kHelp;
+      return result;
+    }
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') return Wrong("unexpected argument '" + std::string(arg) + "'");
     const size_t equals = arg.find('=');
     const Option* option = Named(arg.substr(0, equals));
@@ -70,16 +77,44 @@ Options Parse(const std::vector<std::string_view>& args) {
   return result;
 }
 
-texts::Language LocaleLanguage(const char* lcAll, const char* lcMessages, const char* lang) {
-  for (const char* value : {lcAll, lcMessages, lang}) {
-    if (!value || !*value) continue;
-    return std::string_view(value).starts_with("de") ? texts::Language::kGerman : texts::Language::kEnglish;
-  }
-  return texts::Language::kEnglish;
+LocaleVariables LocaleVariables::OfThisProcess() {
+  return {std::getenv("LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")};
 }
 
-texts::Language HelpLanguage(const Options& options, texts::Language locale) {
-  return options.language.value_or(locale);
+texts::Language LocaleLanguage(const LocaleVariables& v) {
+  std::string_view locale = "C";
+  for (const char* value : {v.lcAll, v.lcMessages, v.lang})
+    if (value && *value) {
+      locale = value;
+      break;
+    }
+  // gettext takes no translation for the C locale, so LANGUAGE is not asked there; "C.UTF-8" is a
+  // locale of another name, below which it is.
+  if (locale != "C" && locale != "POSIX" && v.language && *v.language) {
+    bool anyEntry = false;
+    for (std::string_view list = v.language; !list.empty();) {
+      const size_t colon = list.find(':');
+      const std::string_view entry = list.substr(0, colon);
+      list.remove_prefix(colon == std::string_view::npos ? list.size() : colon + 1);
+      if (entry.empty()) continue;
+      anyEntry = true;
+      // gettext stops at C or POSIX with the program's own texts, and passes over a language it has no
+      // translation for.
+      if (entry == "C" || entry == "POSIX" || entry.starts_with("de")) return texts::Language::kGerman;
+      if (entry.starts_with("en")) return texts::Language::kEnglish;
+    }
+    if (anyEntry) return texts::Language::kEnglish;
+  }
+  const bool cLocale = locale == "C" || locale == "POSIX" || locale.starts_with("C.") || locale.starts_with("C@") ||
+                       locale.starts_with("POSIX.");
+  return cLocale || locale.starts_with("de") ? texts::Language::kGerman : texts::Language::kEnglish;
+}
+
+texts::Language ChosenLanguage(std::optional<texts::Language> asked, std::optional<texts::Language> kept,
+                               const LocaleVariables& locale) {
+  if (asked) return *asked;
+  if (kept) return *kept;
+  return LocaleLanguage(locale);
 }
 
 std::string Usage() { return "Usage: kolorundell [--window] [--lang en|de] [--help] [--version]\n"; }
@@ -93,19 +128,24 @@ std::string Help(const std::string& savedAt, texts::Language language) {
            "\n"
            "Optionen:\n"
            "  --window    in einem Fenster spielen statt im Vollbild\n"
-           "  --lang SPR  Sprache der Texte: en (Englisch) oder de (Deutsch); ohne die Option\n"
-           "              sind die Texte im Spiel deutsch, Hilfe und --help folgen dem Locale\n"
-           "  --help      diese Hilfe zeigen und beenden\n"
+           "  --lang SPR  Sprache aller Texte: en (Englisch) oder de (Deutsch); ohne die Option\n"
+           "              die mit F2 gew\xC3\xA4hlte, sonst die des Locale (Deutsch f\xC3\xBCr de und C,\n"
+           "              sonst Englisch)\n"
+           "  -h, --help  diese Hilfe zeigen und beenden\n"
            "  --version   die Version zeigen und beenden\n"
            "\n"
            "Tasten:\n"
            "  Pfeiltasten        Farbkreis ausw\xC3\xA4hlen\n"
            "  Leertaste          gew\xC3\xA4hlten Farbkreis im Uhrzeigersinn drehen\n"
            "  U, R\xC3\xBC" "cktaste       letzten Zug zur\xC3\xBC" "cknehmen\n"
+           "  R                  zur\xC3\xBC" "ckgenommenen Zug wieder machen\n"
+           "  H                  Z\xC3\xBC" "ge bis zum Ziel und n\xC3\xA4" "chsten Farbkreis zeigen; nochmals: drehen\n"
            "  S                  Spielstand speichern\n"
            "  L                  gespeicherten Spielstand laden\n"
            "  F1                 Hilfe im Spiel zeigen oder schlie\xC3\x9F" "en (Z\xC3\xBCge, bester Level)\n"
            "  F11, Alt+Eingabe   zwischen Vollbild und Fenster wechseln\n"
+           "  M                  Ton aus- und wieder einschalten\n"
+           "  F2                 in der Hilfe: Sprache wechseln (Deutsch, Englisch)\n"
            "  Esc                Hilfe schlie\xC3\x9F" "en, sonst Spiel beenden (ohne Speichern)\n"
            "  Maus               Linksklick w\xC3\xA4hlt einen Farbkreis, auf dem gew\xC3\xA4hlten dreht er ihn;\n"
            "                     Rechtsklick nimmt den letzten Zug zur\xC3\xBC" "ck\n"
@@ -113,6 +153,8 @@ std::string Help(const std::string& savedAt, texts::Language language) {
            "Spielstand: eine Datei, Kolorundell.txt, daneben der beste Level in Kolorundell-best.txt.\n"
            "Ein installiertes Spiel legt sie in $XDG_DATA_HOME/kolorundell/ ab (sonst\n"
            "~/.local/share/kolorundell/), ein Spiel aus seinem Build-Ordner in IMG/ neben dem Programm.\n"
+           "Einstellungen (Bildschirm, Sprache, Ton) in $XDG_CONFIG_HOME/kolorundell/settings (sonst\n"
+           "~/.config/kolorundell/settings), im Build-Ordner neben dem Spielstand.\n"
            "Diese Kopie speichert in: " +
            savedAt + "\n";
   return Usage() +
@@ -121,19 +163,24 @@ std::string Help(const std::string& savedAt, texts::Language language) {
          "\n"
          "Options:\n"
          "  --window    play in a resizable desktop window instead of full screen\n"
-         "  --lang LANG the language of the texts: en (English) or de (German); without it the\n"
-         "              game's own texts are German and the help follows the locale\n"
-         "  --help      show this help and exit\n"
+         "  --lang LANG the language of every text: en (English) or de (German); without it the\n"
+         "              one chosen with F2, else the locale's (German for de and C, English\n"
+         "              otherwise)\n"
+         "  -h, --help  show this help and exit\n"
          "  --version   show the version and exit\n"
          "\n"
          "Keys:\n"
          "  Left, Right, Up, Down   select a wheel\n"
          "  Space                   turn the selected wheel clockwise\n"
          "  U, Backspace            take back the last turn\n"
+         "  R                       make the turn taken back again\n"
+         "  H                       show the turns left and the wheel to turn next; again: turn it\n"
          "  S                       save the game\n"
          "  L                       load the saved game\n"
          "  F1                      show or hide the help in the game (moves, best level)\n"
          "  F11, Alt+Enter          switch between full screen and a window\n"
+         "  M                       switch the sound off and on again\n"
+         "  F2                      in the help: switch the language (German, English)\n"
          "  Esc                     close the help, else leave the game (without saving)\n"
          "  Mouse                   a left click selects a wheel, on the selected one turns it;\n"
          "                          a right click takes back the last turn\n"
@@ -142,6 +189,8 @@ std::string Help(const std::string& savedAt, texts::Language language) {
          "An installed game keeps them in $XDG_DATA_HOME/kolorundell/ (by default\n"
          "~/.local/share/kolorundell/); a game run from its build folder keeps them in IMG/ beside the\n"
          "program.\n"
+         "Settings (screen mode, language, sound) are kept in $XDG_CONFIG_HOME/kolorundell/settings\n"
+         "(by default ~/.config/kolorundell/settings), for a game run from its build folder beside the save.\n"
          "This copy saves to: " +
          savedAt + "\n";
 }

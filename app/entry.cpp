@@ -1,12 +1,12 @@
-// The program entry: the command line, the data folder, then the game on SDL2.
+// The program entry: the command line, the data folder, the settings, then the game on SDL2.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "game/game.h"
 #include "game/save_format.h"
+#include "game/settings.h"
 #include "game/texts.h"
 #include "media/storage/data_layout.h"
 #include "media/storage/game_files.h"
@@ -28,12 +28,18 @@ int main(int argc, char** argv) {
   const command_line::Options options = command_line::Parse(std::vector<std::string_view>(argv + 1, argv + argc));
   const data_layout::Lookup lookup =
       data_layout::FindLayout(ProgramFolder(), data_layout::FolderExists, data_layout::Environment::OfThisProcess());
-  if (lookup.layout) game_files::UseLayout(lookup.layout->dataFolder, lookup.layout->saveFolder);
-  const texts::Language helpLanguage = command_line::HelpLanguage(
-      options, command_line::LocaleLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
+  if (lookup.layout) {
+    game_files::UseLayout(lookup.layout->dataFolder, lookup.layout->saveFolder);
+    game_files::UseSettingsFolder(lookup.layout->settingsFolder);
+  }
+  const bool readsSettings = lookup.layout && (options.action == command_line::Action::kHelp ||
+                                               options.action == command_line::Action::kPlay);
+  const settings::Kept kept = readsSettings ? settings::Read() : settings::Kept{};
+  const texts::Language language = command_line::ChosenLanguage(options.language, kept.settings.language,
+                                                                command_line::LocaleVariables::OfThisProcess());
   switch (options.action) {
     case command_line::Action::kHelp:
-      std::fputs(command_line::Help(SavedAt(lookup), helpLanguage).c_str(), stdout);
+      std::fputs(command_line::Help(SavedAt(lookup), language).c_str(), stdout);
       return 0;
     case command_line::Action::kVersion:
       std::fputs(command_line::Version().c_str(), stdout);
@@ -52,12 +58,12 @@ int main(int argc, char** argv) {
     sdl.Message(texts::kErrorCaption, message.c_str());
     return 1;
   }
-  sdl.SetWindowed(options.windowed);
+  // --window asks for the window whatever F11 chose last; without it, F11's last choice stands.
+  sdl.SetWindowed(options.windowed || kept.settings.windowed.value_or(false));
   sdl.SetIconFile(lookup.layout->dataFolder + "icons/kolorundell.bmp");
   platform::Install(&sdl);
   static Game game;
-  // Without --lang the game's own texts stay German, as they always were.
-  game.text = &texts::For(options.language.value_or(texts::Language::kGerman));
-  game.helpLanguage = helpLanguage;
+  game.UseLanguage(language);
+  game.TakeSettings(kept, true);
   game.Main();
 }

@@ -5,24 +5,20 @@
 #include "game/board_rules.h"
 #include "game/game.h"
 #include "game/scene_drawing.h"
+#include "game/turn_frames.h"
 #include "media/interface.h"
-
-namespace {
-
-constexpr int32_t kFrameDelayMs = 20;
-constexpr int32_t kCentreLastOffset = 49;  // the centre frames run 0, 2, ..., 48
-constexpr int32_t kOuterLastOffset = 47;   // the outer step that passes this offset turns the wheel
-
-}  // namespace
 
 using scene_drawing::Cells;
 
 void Game::AnimateCentreTurn() {
   const int32_t centreColours[4] = {state.board[1][3], state.board[2][4], state.board[3][1], state.board[4][2]};
+  AnimateCentreFrames(state.selectedWheel, centreColours, /*backwards=*/false);
+}
 
-  for (int32_t s = 0; s <= kCentreLastOffset; s += 2) {
-    DelayMs(kFrameDelayMs);
-    DrawTurningTiles(state.selectedWheel, s, centreColours);
+void Game::AnimateCentreFrames(int32_t wheel, const int32_t colours[4], bool backwards) {
+  for (int32_t i = 0; i <= turn_frames::kCentreLast; i += 2) {
+    DelayMs(turn_frames::kDelayMs);
+    DrawTurningTiles(wheel, backwards ? turn_frames::kCentreLast - i : i, colours);
     scene_drawing::DrawHubSprites(state);
     Present();
 
@@ -44,7 +40,7 @@ void Game::AnimateOuterTurnStep() {
   // animation along; a wheel left behind stays hidden until the end.
   const int32_t w = state.selectedWheel;
   if (w >= kWheelTop && w <= kWheelLeft) state.wheelVisible[size_t(w)] = 0;
-  DelayMs(kFrameDelayMs);
+  DelayMs(turn_frames::kDelayMs);
 
   // With the centre selected the tiles are row 5, which belongs to no visible wheel.
   int32_t colours[4] = {};
@@ -54,7 +50,7 @@ void Game::AnimateOuterTurnStep() {
   }
   DrawTurningTiles(w, state.turnStep, colours);
 
-  if (state.turnStep > kOuterLastOffset) {
+  if (state.turnStep > turn_frames::kOuterTurnsPast) {
     state.turnStep = 0;
     for (int32_t v = kWheelTop; v <= kWheelLeft; ++v) state.wheelVisible[size_t(v)] = 1;
     TurnOuterWheel();

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "game/wheel_layout.h"
 #include "media/key_codes.h"
 
 namespace board_rules {
@@ -11,16 +12,10 @@ using std::size_t;
 
 HubTable DefaultHubTable(int32_t centreX, int32_t centreY) {
   HubTable t;
-  t.hubX[1] = centreX + 25;
-  t.hubY[1] = centreY - 75;
-  t.hubX[2] = t.hubX[1] + 100;
-  t.hubY[2] = t.hubY[1] + 100;
-  t.hubX[3] = t.hubX[1];
-  t.hubY[3] = t.hubY[1] + 200;
-  t.hubX[4] = t.hubX[1] - 100;
-  t.hubY[4] = t.hubY[1] + 100;
-  t.hubX[5] = t.hubX[1];
-  t.hubY[5] = t.hubY[1] + 100;
+  for (size_t w = 1; w <= 5; ++w) {
+    t.hubX[w] = centreX + wheel_layout::kHubCorner[w].dx + wheel_layout::kSquare / 2;
+    t.hubY[w] = centreY + wheel_layout::kHubCorner[w].dy + wheel_layout::kSquare / 2;
+  }
   return t;
 }
 

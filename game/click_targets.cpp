@@ -4,22 +4,20 @@
 
 #include <cstdint>
 
+#include "game/wheel_layout.h"
+
 namespace click_targets {
 namespace {
 
-constexpr int64_t kTile = 50;
-
-// The hub square's top-left corner relative to the layout centre, by wheel.
-constexpr struct {
-  int32_t dx, dy;
-} kHubs[6] = {{0, 0}, {0, -100}, {100, 0}, {0, 100}, {-100, 0}, {0, 0}};
+using wheel_layout::kHubCorner;
+using wheel_layout::kSquare;
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 bool OnWheel(const GameState& state, int32_t wheel, int32_t x, int32_t y) {
   if (wheel < kWheelTop || wheel > kWheelCentre) return false;
-  const int64_t column = FloorDiv(int64_t(x) - state.centreX - kHubs[wheel].dx, kTile);
-  const int64_t row = FloorDiv(int64_t(y) - state.centreY - kHubs[wheel].dy, kTile);
+  const int64_t column = FloorDiv(int64_t(x) - state.centreX - kHubCorner[wheel].dx, kSquare);
+  const int64_t row = FloorDiv(int64_t(y) - state.centreY - kHubCorner[wheel].dy, kSquare);
   // The hub and its four neighbours; not the corners between them.
   return (column == 0 && row >= -1 && row <= 1) || (row == 0 && (column == -1 || column == 1));
 }

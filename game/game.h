@@ -8,6 +8,7 @@
 
 #include "game/game_state.h"
 #include "game/hint_solver.h"
+#include "game/settings.h"
 #include "game/texts.h"
 
 class Game {
@@ -22,9 +23,18 @@ class Game {
   // F11 or Alt+Enter was down at the last poll: holding it switches the screen once.
   bool screenModeKeysDown = false;
 
-  // The language of the game's own texts (German unless asked for) and that of the help panel.
+  // The one language of every text the game shows, and its texts; UseLanguage sets both.
   const texts::Texts* text = &texts::kGerman;
-  texts::Language helpLanguage = texts::Language::kGerman;
+  texts::Language language = texts::Language::kGerman;
+
+  // The settings as their file keeps them. `greetNewPlayer`: there was no file at this start, so the
+  // first playing screen says how to open the help (the greeting is then due) and the file is made.
+  settings::Settings settings;
+  bool greetNewPlayer = false;
+  bool greetingDue = false;
+  // M and F2 act as they go down, as F1 does.
+  bool muteKeyWasDown = false;
+  bool languageKeyWasDown = false;
 
   // ---- Extras: help, undo, the move count and the best level, all idle until their keys are used ----
   // A turn the player made in this level, with the board as it was before it.
@@ -89,6 +99,8 @@ class Game {
   void TurnCentreWheel();
   void CountSolved();
   void AnimateCentreTurn();
+  // The centre's frames (or the same backwards) onto the background composed before the first.
+  void AnimateCentreFrames(int32_t wheel, const int32_t colours[4], bool backwards);
   // Draws the turned centre cells and the hub sprites onto the background that AnimateCentreTurn leaves,
   // so the frame shown before the next scene is the whole board, without a marker.
   void DrawTurnedCentre();
@@ -135,8 +147,8 @@ class Game {
   void ForgetTurns();
   int32_t MoveCount() const { return int32_t(turnsThisLevel.size()); }
   void DrawHelpPanel();
-  // H and R as they go down, unless the help is open.
-  void HandleHintKeys();
+  // H and R as they go down, when the game's keys are `live` (the help panel not in front).
+  void HandleHintKeys(bool live);
   // What H does: shows the hint, or, while one is shown, turns the hinted wheel as Space would.
   void PressHint();
   // Works out the hint for the board as it stands and draws it onto the frame being composed.
@@ -147,6 +159,22 @@ class Game {
   // The record of the best level, read at start-up and written when a new level passes it.
   void ReadBestLevel();
   void NoteLevelReached();
+
+  // ---- Settings ----
+  // The settings read at start, and whether a missing file makes this the first start that greets
+  // the player (the real game only).
+  void TakeSettings(const settings::Kept& kept, bool greetIfNew);
+  // Every text in `chosen`: the playing screen, the notices, the farewell and the help panel.
+  void UseLanguage(texts::Language chosen);
+  // At start-up: the sound as kept, and on a first start the greeting and the file.
+  void UseSettings();
+  // M switches the sound off and on when `live` (the help not in front), F2 in the help the language;
+  // each change is kept. Shows the greeting when it is due.
+  void HandleSettingsKeys(bool live);
+  // Keeps `changed` if it differs from the settings kept: written only when the player changed one.
+  void KeepSettings(const settings::Settings& changed);
+  // Writes the settings file; a failure is said on stderr, and the settings last until the game ends.
+  void WriteSettings();
 
   // ---- Save file ----
   void SaveGame();

@@ -11,6 +11,8 @@ enum WheelId : int32_t { kWheelTop = 1, kWheelRight, kWheelBottom, kWheelLeft, k
 // shows it), the template.
 constexpr int32_t SPRITE_BANNER = 0;
 constexpr int32_t SPRITE_TEMPLATE = 5;
+// The slots the game's images take, from 0; sprites of the game's own making come after them.
+constexpr int32_t kGameImageCount = SPRITE_TEMPLATE + 1;
 constexpr int32_t SOUND_TURN = 1;
 constexpr int32_t SOUND_SOLVED = 2;
 

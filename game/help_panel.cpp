@@ -32,7 +32,7 @@ struct HelpTexts {
   const char* title;
   const char* goal[2];
   const char* keysHeading;
-  Line keys[9];
+  Line keys[10];
   const char* mouseHeading;
   Line mouse[2];
   const char* moves;
@@ -40,6 +40,7 @@ struct HelpTexts {
   const char* savedAt;
   const char* nowhere;
   const char* closing;
+  const char* otherLanguage;  // F2's line, named in the language it switches to
 };
 
 // In Windows-1252, as every text the game draws.
@@ -56,6 +57,7 @@ constexpr HelpTexts kGermanHelp = {
      {"S / L", "Spielstand speichern / laden"},
      {"F1", "diese Hilfe zeigen oder schlie\xDF" "en"},
      {"F11, Alt+Eingabe", "zwischen Vollbild und Fenster wechseln"},
+     {"M", "Ton aus- und wieder einschalten"},
      {"Esc", "Hilfe schlie\xDF" "en, sonst Spiel ohne Speichern beenden"}},
     "Maus",
     {{"Linksklick", "w\xE4hlt einen Farbkreis, auf dem gew\xE4hlten dreht er ihn"},
@@ -65,6 +67,7 @@ constexpr HelpTexts kGermanHelp = {
     "Spielstand:",
     "nirgends (kein Ordner f\xFCr Spielst\xE4nde)",
     "F1 oder Esc schlie\xDF" "t die Hilfe.",
+    "F2: English",
 };
 
 constexpr HelpTexts kEnglishHelp = {
@@ -80,6 +83,7 @@ constexpr HelpTexts kEnglishHelp = {
      {"S / L", "save the game / load the saved game"},
      {"F1", "show or hide this help"},
      {"F11, Alt+Enter", "switch between full screen and a window"},
+     {"M", "switch the sound off and on again"},
      {"Esc", "close this help, otherwise quit without saving"}},
     "Mouse",
     {{"Left click", "on a wheel chooses it, on the chosen wheel turns it"},
@@ -89,10 +93,11 @@ constexpr HelpTexts kEnglishHelp = {
     "Saved game:",
     "nowhere (no folder for saved games)",
     "Press F1 or Esc to close the help.",
+    "F2: Deutsch",
 };
 
-// The slot after the game's six images.
-constexpr int32_t kPanelSprite = 6;
+// The first slot after the game's images.
+constexpr int32_t kPanelSprite = kGameImageCount;
 
 // Whether the panel's ground sprite is there, made now if it is not.
 bool PanelGroundReady() {
@@ -114,7 +119,7 @@ void Text(int32_t x, int32_t y, const Colour& c, const std::string& text) {
 // 18 pixels apart, as the control lines of the playing screen, so that every key finds room.
 void Lines(const Line* lines, size_t count, int32_t* y) {
   for (size_t i = 0; i < count; ++i, *y += 18) {
-    Text(kTextX + 12, *y, kHeading, lines[i].key);
+    if (lines[i].key) Text(kTextX + 12, *y, kHeading, lines[i].key);
     Text(kValueX, *y, kBody, lines[i].value);
   }
 }
@@ -146,7 +151,7 @@ std::string DrawablePath(const std::string& utf8) {
 }  // namespace help_panel
 
 void Game::DrawHelpPanel() {
-  const HelpTexts& help = helpLanguage == texts::Language::kEnglish ? kEnglishHelp : kGermanHelp;
+  const HelpTexts& help = language == texts::Language::kEnglish ? kEnglishHelp : kGermanHelp;
   // The ground is a sprite of the panel's colour, made at the first opening (and again should the
   // screen have let it go), so each frame copies its rows instead of plotting them.
   if (PanelGroundReady()) SpriteDrawKeyed(kPanelSprite, kLeft, kTop);
@@ -172,22 +177,24 @@ void Game::DrawHelpPanel() {
     Text(kTextX, y, kBody, line);
     y += 18;
   }
-  y += 12;
-  Text(kTextX, y, kHeading, help.keysHeading);
-  y += 22;
-  Lines(help.keys, std::size(help.keys), &y);
+  // The gaps are as narrow as keep the parts apart: ten keys, the mouse and the save fill the panel.
   y += 8;
+  Text(kTextX, y, kHeading, help.keysHeading);
+  y += 20;
+  Lines(help.keys, std::size(help.keys), &y);
+  y += 6;
   Text(kTextX, y, kHeading, help.mouseHeading);
-  y += 22;
+  y += 20;
   Lines(help.mouse, std::size(help.mouse), &y);
-  y += 12;
+  y += 10;
   Text(kTextX, y, kBody, help.moves + IntToText(MoveCount()));
   Text(kValueX + 180, y, kBody, help.best + IntToText(bestLevel));
-  y += 28;
+  y += 22;
   const std::string saveAt = FilePlayerPath(save_format::kFileName);
   Text(kTextX, y, kHeading, help.savedAt);
-  y += 20;
+  y += 18;
   Text(kTextX + 12, y, kBody, saveAt.empty() ? help.nowhere : help_panel::DrawablePath(saveAt));
   Text(kTextX, kTop + kHeight - 30, kHeading, help.closing);
+  Text(kLeft + kWidth - 130, kTop + kHeight - 30, kHeading, help.otherLanguage);
   DrawEnd();
 }

@@ -53,9 +53,9 @@ uint16_t TurnBack(uint16_t m, int move) {
 // The picture turned a quarter clockwise, backwards: cell (w, c) goes to (w - 1, c - 1). It maps the
 // turns onto the turns (wheel w onto wheel w - 1, the centre onto itself) and the colours' goals onto
 // each other, so one table serves every pair of colours that lie as its pair does.
-uint16_t QuarterBack(uint16_t m) {
-  const uint16_t wheels = uint16_t((m >> 4) | (m << 12));
-  return uint16_t(((wheels >> 1) & 0x7777) | ((wheels << 3) & 0x8888));
+Lanes QuarterBack(Lanes x) {
+  const Lanes wheels = ((x >> 4) & (0x0FFFull * kEveryLane)) | ((x << 12) & (0xF000ull * kEveryLane));
+  return ((wheels >> 1) & (0x7777ull * kEveryLane)) | ((wheels << 3) & (0x8888ull * kEveryLane));
 }
 
 uint16_t Lane(Lanes x, int colourIndex) { return uint16_t(x >> (16 * colourIndex)); }
@@ -169,12 +169,11 @@ void Solver::Tables::Fill(std::vector<uint8_t>& table, uint16_t firstHome, uint1
 }
 
 int Solver::Tables::LowerBound(Lanes x) const {
-  uint16_t m[4] = {Lane(x, 0), Lane(x, 1), Lane(x, 2), Lane(x, 3)};
-  int bound = pairTable[Index(m[0], m[1])];
+  int bound = pairTable[Index(Lane(x, 0), Lane(x, 1))];
   // Each quarter turn back brings the next colour's wheel onto wheel 1's place.
   for (int k = 1; k < 4; ++k) {
-    for (uint16_t& lane : m) lane = QuarterBack(lane);
-    bound = std::max<int>(bound, pairTable[Index(m[k], m[(k + 1) % 4])]);
+    x = QuarterBack(x);
+    bound = std::max<int>(bound, pairTable[Index(Lane(x, k), Lane(x, (k + 1) % 4))]);
   }
   return bound;
 }

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr const char* kSpriteFiles[6] = {"IMG/banner.bmp", "IMG/blau.bmp", "IMG/braun.bmp",
-                                         "IMG/gelb.bmp",   "IMG/rot.bmp",  "IMG/vorlage1.bmp"};
+constexpr const char* kSpriteFiles[kGameImageCount] = {"IMG/banner.bmp", "IMG/blau.bmp", "IMG/braun.bmp",
+                                                       "IMG/gelb.bmp",   "IMG/rot.bmp",  "IMG/vorlage1.bmp"};
 
 // A start-up failure is reported and ends the program; exit code 1, as it is no normal end.
 [[noreturn]] void FailStartUp(const char* text) {
@@ -54,13 +54,14 @@ void Game::StartUp() {
   if (!ScreenInit() || !KeyboardInit()) FailStartUp(text->deviceError);
   // Without a sound device the game plays silently; the runtime has said so on stderr.
   static_cast<void>(SoundInit());
+  UseSettings();
   // Texts are the controls and the level: a game that cannot draw them is not started.
   std::string fontProblem;
   if (!DrawFontOpen(&fontProblem)) FailStartUpNaming(fontProblem);
   if (!ScreenOpen(800, 600, 16, texts::kWindowTitle)) FailStartUp(text->screenError);
 
   // Without its images the game cannot be played; it says which file is wrong and why.
-  for (int32_t n = 0; n <= 5; ++n) {
+  for (int32_t n = 0; n < kGameImageCount; ++n) {
     const LoadResult loaded = SpriteLoad(n, kSpriteFiles[n]);
     if (!loaded) FailStartUpNaming(LoadFailure(kSpriteFiles[n], loaded));
     SpriteSetColorKey(n, 255, 0, 255);
@@ -131,6 +132,7 @@ bool Game::HandleKeys() {
     return false;
   }
   HandleExtraKeys(live);
+  HandleSettingsKeys(live);
   HandleScreenModeKeys();
   HandleClicks(live);
   return true;
@@ -146,7 +148,7 @@ void Game::HandleExtraKeys(bool live) {
   undoKeyWasDown = undoKey;
   // An undo asked for before the panel opened is a turn under way: it goes on beneath the panel.
   RunWaitingUndo();
-  HandleHintKeys();
+  HandleHintKeys(live);
 }
 
 void Game::Present() {

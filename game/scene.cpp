@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "game/scene_drawing.h"
 #include "game/texts.h"
+#include "game/wheel_layout.h"
 #include "media/interface.h"
 
 namespace scene_drawing {
@@ -18,18 +19,15 @@ struct TextAt {
   const char* text;
 };
 
-// One outer cell: its place in the board and its top-left corner relative to the layout centre.
+// One outer cell: its place in the board.
 struct CellAt {
   int32_t wheel, cell;
-  int32_t dx, dy;
 };
 
 // In drawing order. Wheel 3 goes 3, 2, 1, 4 and wheel 4 goes 1, 4, 3, 2.
 constexpr CellAt kCells[16] = {
-    {1, 1, 0, -150},  {1, 2, 50, -100}, {1, 3, 0, -50},    {1, 4, -50, -100},
-    {2, 1, 100, -50}, {2, 2, 150, 0},   {2, 3, 100, 50},   {2, 4, 50, 0},
-    {3, 3, 0, 150},   {3, 2, 50, 100},  {3, 1, 0, 50},     {3, 4, -50, 100},
-    {4, 1, -100, -50}, {4, 4, -150, 0}, {4, 3, -100, 50},  {4, 2, -50, 0},
+    {1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 1}, {2, 2}, {2, 3}, {2, 4},
+    {3, 3}, {3, 2}, {3, 1}, {3, 4}, {4, 1}, {4, 4}, {4, 3}, {4, 2},
 };
 
 bool IsCentreCell(const CellAt& c) {
@@ -104,10 +102,11 @@ void SetRandomFrontColour() {
 
 void DrawHubSprites(const GameState& state) {
   const int64_t cx = state.centreX, cy = state.centreY;
-  SpriteDrawKeyed(1, ClampPosition(cx), ClampPosition(cy - 100));
-  SpriteDrawKeyed(2, ClampPosition(cx + 100), ClampPosition(cy));
-  SpriteDrawKeyed(3, ClampPosition(cx), ClampPosition(cy + 100));
-  SpriteDrawKeyed(4, ClampPosition(cx - 100), ClampPosition(cy));
+  // Each outer wheel's hub shows its own colour, whose sprite has the wheel's number.
+  for (int32_t w = kWheelTop; w <= kWheelLeft; ++w) {
+    const wheel_layout::Offset at = wheel_layout::kHubCorner[w];
+    SpriteDrawKeyed(w, ClampPosition(cx + at.dx), ClampPosition(cy + at.dy));
+  }
 }
 
 void DrawCells(const GameState& state, Cells which) {
@@ -115,8 +114,8 @@ void DrawCells(const GameState& state, Cells which) {
   for (const CellAt& c : kCells) {
     if (!IsDrawn(state, c, which)) continue;
     // A colour id outside 1 to 4 goes to the sprite table as it is: 0 and 5 name the backdrop images.
-    SpriteDrawKeyed(state.board[size_t(c.wheel)][size_t(c.cell)], ClampPosition(cx + c.dx),
-                    ClampPosition(cy + c.dy));
+    const wheel_layout::Offset at = wheel_layout::CellCorner(c.wheel, c.cell);
+    SpriteDrawKeyed(state.board[size_t(c.wheel)][size_t(c.cell)], ClampPosition(cx + at.dx), ClampPosition(cy + at.dy));
   }
 }
 

@@ -18,7 +18,7 @@ inline constexpr const char* kDeviceError = "DirectX 7 Fehler!";
 inline constexpr const char* kScreenError = "Es konnte kein Bildschirm aufgebaut werden";
 inline constexpr const char* kFarewellCaptionStart = "Kolorundell V" KOLORUNDELL_VERSION_SHOWN "    ";
 inline constexpr const char* kFarewellTextStart = "Und nicht vergessen meine Homepage zu besuchen unter ";
-inline constexpr const char* kWindowTitle = "Standard";
+inline constexpr const char* kWindowTitle = "Kolorundell";
 
 inline constexpr const char* kLevelLine = "Du bist in Level : ";
 inline constexpr const char* kFreeSoftware = "Kostenlose Software auf meiner Homepage.";
@@ -39,6 +39,9 @@ inline constexpr const char* kDamagedSave = "Der Spielstand ist besch\xE4" "digt
 inline constexpr const char* kSaveFailed = "Der Spielstand konnte nicht gespeichert werden.";
 // A save that is there but cannot be read (no permission, a folder, a FIFO): not known to be damaged.
 inline constexpr const char* kUnreadableSave = "Der Spielstand konnte nicht gelesen werden.";
+inline constexpr const char* kSoundOff = "Ton aus.";
+inline constexpr const char* kSoundOn = "Ton an.";
+inline constexpr const char* kHelpHint = "F1 zeigt die Hilfe mit allen Tasten.";
 
 // The hint's line: start, the number of turns, then the end for one turn or for several.
 inline constexpr const char* kHintStart = "Noch ";
@@ -46,7 +49,8 @@ inline constexpr const char* kHintOneTurn = " Zug";
 inline constexpr const char* kHintTurns = " Z\xFCge";
 inline constexpr const char* kHintNoWay = "Nicht l\xF6sbar";
 
-// The texts that follow the language of the game's own texts, in one record per language.
+// Every text that follows the game's one language, in one record per language: the language is chosen
+// once at start and F2 in the help switches the whole game by choosing the other record.
 struct Texts {
   const char* authorNotice;
   const char* creditLine;
@@ -75,6 +79,9 @@ struct Texts {
   const char* hintOneTurn;
   const char* hintTurns;
   const char* hintNoWay;
+  const char* soundOff;  // M's notices
+  const char* soundOn;
+  const char* helpHint;  // the notice of a player's first start
 };
 
 inline constexpr Texts kGerman = {
@@ -83,6 +90,7 @@ inline constexpr Texts kGerman = {
     kArrowLine,    kSaveLine,      kLoadLine,   kEscLine,     kProgressStart,   kProgressMiddle,
     kProgressEnd,  kNoSave,        kDamagedSave, kSaveFailed,      kUnreadableSave,  kHintStart,
     kHintOneTurn,  kHintTurns,     kHintNoWay,
+    kSoundOff,     kSoundOn,       kHelpHint,
 };
 
 // Written for players of English, not word for word: each line says what a player needs in the
@@ -115,6 +123,9 @@ inline constexpr Texts kEnglish = {
     .hintOneTurn = " turn to go",
     .hintTurns = " turns to go",
     .hintNoWay = "No way to solve this board",
+    .soundOff = "Sound off.",
+    .soundOn = "Sound on.",
+    .helpHint = "Press F1 for the help with every key.",
 };
 
 constexpr const Texts& For(Language language) { return language == Language::kEnglish ? kEnglish : kGerman; }

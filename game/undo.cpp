@@ -5,18 +5,10 @@
 #include "game/board_rules.h"
 #include "game/game.h"
 #include "game/scene_drawing.h"
+#include "game/turn_frames.h"
 #include "media/interface.h"
 
-namespace {
-
-// The forward turns' frames: the outer wheel's at offsets 3, 5, ..., 49 and the centre's at 0, 2, ..., 48,
-// each after 20 ms. The reversed turns run the same offsets the other way.
-constexpr int32_t kFrameDelayMs = 20;
-constexpr int32_t kOuterFirstOffset = 3;
-constexpr int32_t kOuterLastOffset = 49;
-constexpr int32_t kCentreLastOffset = 48;
-
-}  // namespace
+// An undone turn runs the forward turn's frames the other way; a redone one runs them forwards again.
 
 using scene_drawing::Cells;
 
@@ -90,13 +82,13 @@ void Game::ShowOuterTurn(const TurnMade& turn, Direction direction) {
   // last frame does.
   if (outer) state.wheelVisible[size_t(w)] = 0;
   const bool forwards = direction == Direction::kForwards;
-  for (int32_t i = 0; i <= (kOuterLastOffset - kOuterFirstOffset) / 2; ++i) {
+  for (int32_t i = 0; i <= (turn_frames::kOuterLast - turn_frames::kOuterFirst) / 2; ++i) {
     if (i != 0) Present();
     DrawSceneBackground(Marker::kShown);
     scene_drawing::DrawCells(state, Cells::kVisibleWheels);
     scene_drawing::DrawHubSprites(state);
-    DelayMs(kFrameDelayMs);
-    DrawTurningTiles(w, forwards ? kOuterFirstOffset + 2 * i : kOuterLastOffset - 2 * i, colours);
+    DelayMs(turn_frames::kDelayMs);
+    DrawTurningTiles(w, forwards ? turn_frames::kOuterFirst + 2 * i : turn_frames::kOuterLast - 2 * i, colours);
   }
   if (outer) state.wheelVisible[size_t(w)] = 1;
 }
@@ -107,12 +99,5 @@ void Game::ShowCentreTurn(const TurnMade& turn, Direction direction) {
   // The scene this pass composed shows the centre's cells; the frames show them moving.
   DrawSceneBackground(Marker::kLeftOut);
   scene_drawing::DrawCells(state, Cells::kAllButCentre);
-  for (int32_t i = 0; i <= kCentreLastOffset / 2; ++i) {
-    DelayMs(kFrameDelayMs);
-    DrawTurningTiles(kWheelCentre, direction == Direction::kForwards ? 2 * i : kCentreLastOffset - 2 * i, colours);
-    scene_drawing::DrawHubSprites(state);
-    Present();
-    DrawSceneBackground(Marker::kLeftOut);
-    scene_drawing::DrawCells(state, Cells::kAllButCentre);
-  }
+  AnimateCentreFrames(kWheelCentre, colours, /*backwards=*/direction != Direction::kForwards);
 }

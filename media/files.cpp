@@ -1,4 +1,5 @@
-// Line-oriented text files addressed by file numbers, resolved against the program folder.
+// Files by number, resolved against the program folder: line files read and written, and a file
+// replaced whole through a temporary one beside it (the save, the best level).
 #include "media/files.h"
 
 #include <fcntl.h>
@@ -124,16 +125,8 @@ void FileWriteLine(std::string_view text) {
   if (table.current < 0) return;
   std::string line(text);
   line += "\r\n";
-  size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = write(table.current, line.data() + done, line.size() - done);
-    if (n <= 0) {  // write errors are not reported by this operation, only remembered
-      if (n < 0 && errno == EINTR) continue;
-      files::SetWriteError(table.current, n < 0 ? errno : EIO);
-      return;
-    }
-    done += size_t(n);
-  }
+  // Write errors are not reported by this operation, only remembered.
+  if (const int error = files::WriteAll(table.current, line); error != 0) files::SetWriteError(table.current, error);
 }
 
 std::string FileReadLine() {
@@ -171,28 +164,9 @@ intptr_t FileCreateTemp(int32_t f, const char* name) {
   const std::string path = game_files::ResolveGamePath(name ? name : "", kLineFile);
   if (path.empty()) return files::Failed("there is no folder for the player's files", 0);
   game_files::MakePlayerFolder();
-  // The rename asks only the folder, so a file we may not write would be replaced all the same.
-  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return files::Failed(nullptr, errno);
-  // What a crash during an earlier save left: so there is never more than the one of the last crash.
-  FileRemoveStaleTemps(name);
-  // Our own name beside the file, so the rename stays within one folder; O_EXCL never reuses a name.
-  int fd = -1;
   std::string temp;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = files::TempName(path, getpid(), ++table.tempCounter);
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return files::Failed(nullptr, errno);
-  // The new file takes the place of the old one with the old one's permissions: a save the player made
-  // private stays private. Set before the first byte is written.
-  struct stat old;
-  if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && fchmod(fd, old.st_mode & 0777) != 0) {
-    const int error = errno;
-    close(fd);
-    unlink(temp.c_str());
-    return files::Failed("giving it the old file's permissions", error);
-  }
+  const int fd = files::CreateTempBeside(path, &temp);
+  if (fd < 0) return 0;
   const intptr_t handle = files::Store(f, fd);
   if (size_t(f) >= table.tempByNumber.size()) table.tempByNumber.resize(size_t(f) + 1);
   table.tempByNumber[size_t(f)] = {temp, fd};
@@ -215,36 +189,13 @@ int32_t FileCommit(int32_t f, const char* name) {
   table.tempByNumber[size_t(f)] = {};
   // Only the file FileCreateTemp left under f; if another open replaced it, what we wrote is gone.
   const int fd = f < int32_t(table.fds.size()) && table.fds[size_t(f)] == made.fd ? made.fd : -1;
-  platform::Platform& p = platform::Get();
-  const char* failedStep = nullptr;
-  int error = 0;
-  if (fd < 0) failedStep = "the new file was closed before it was complete";
-  else if ((error = files::WriteErrorOn(fd)) != 0) failedStep = "writing it";
-  else if (!files::Try([&] { return p.FileSync(fd); }, &error)) failedStep = "flushing it to disk";
+  const int writeError = fd >= 0 ? files::WriteErrorOn(fd) : 0;
   if (fd >= 0) {
     // The descriptor is gone after close() even when it reports an error; the data may not be.
     if (table.current == fd) table.current = -1;
     table.fds[size_t(f)] = -1;
-    int closeError = 0;
-    if (!files::Try([&] { return p.FileClose(fd); }, &closeError) && !failedStep) {
-      failedStep = "closing it";
-      error = closeError;
-    }
   }
-  const std::string target = game_files::ResolveGamePath(name ? name : "", kLineFile);
-  if (!failedStep && !files::Try([&] { return p.FileRename(temp.c_str(), target.c_str()); }, &error))
-    failedStep = "replacing the old file";
-  if (failedStep) {
-    unlink(temp.c_str());
-    return files::Failed(failedStep, error);
-  }
-  // The rename is an entry in the folder: until the folder is flushed, a power cut may bring the old
-  // file back. The new file is in place either way; a failed flush is still a save not known to last.
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  if (!files::Try([&] { return p.FolderSync(folder); }, &error)) return files::Failed("flushing its folder", error);
-  table.failureReason.clear();
-  return 1;
+  return files::CommitTemp(fd, writeError, temp, game_files::ResolveGamePath(name ? name : "", kLineFile));
 }
 
 const std::string& FileFailureReason() { return Table().failureReason; }
@@ -259,6 +210,77 @@ bool IsOpenTemp(const std::string& path) {
   for (const auto& t : Table().tempByNumber)
     if (t.name == path) return true;
   return false;
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      return n < 0 ? errno : EIO;
+    }
+    done += size_t(n);
+  }
+  return 0;
+}
+
+int CreateTempBeside(const std::string& path, std::string* temp) {
+  const auto fail = [](const char* step, int error) {
+    Failed(step, error);
+    return -1;
+  };
+  // The rename asks only the folder, so a file we may not write would be replaced all the same.
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return fail(nullptr, errno);
+  // What a crash during an earlier write left: so there is never more than the one of the last crash.
+  FileRemoveStaleTemps(path.c_str());
+  // Our own name beside the file, so the rename stays within one folder; O_EXCL never reuses a name.
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    *temp = TempName(path, getpid(), ++Table().tempCounter);
+    fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return fail(nullptr, errno);
+  // The new file takes the place of the old one with the old one's permissions: a save the player made
+  // private stays private. Set before the first byte is written.
+  struct stat old;
+  if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && fchmod(fd, old.st_mode & 0777) != 0) {
+    const int error = errno;
+    close(fd);
+    unlink(temp->c_str());
+    return fail("giving it the old file's permissions", error);
+  }
+  return fd;
+}
+
+int32_t CommitTemp(int fd, int writeError, const std::string& temp, const std::string& target) {
+  platform::Platform& p = platform::Get();
+  const char* failedStep = nullptr;
+  int error = writeError;
+  if (fd < 0) failedStep = "the new file was closed before it was complete";
+  else if (error != 0) failedStep = "writing it";
+  else if (!Try([&] { return p.FileSync(fd); }, &error)) failedStep = "flushing it to disk";
+  if (fd >= 0) {
+    int closeError = 0;
+    if (!Try([&] { return p.FileClose(fd); }, &closeError) && !failedStep) {
+      failedStep = "closing it";
+      error = closeError;
+    }
+  }
+  if (!failedStep && !Try([&] { return p.FileRename(temp.c_str(), target.c_str()); }, &error))
+    failedStep = "replacing the old file";
+  if (failedStep) {
+    unlink(temp.c_str());
+    return Failed(failedStep, error);
+  }
+  // The rename is an entry in the folder: until the folder is flushed, a power cut may bring the old
+  // file back. The new file is in place either way; a failed flush is still a file not known to last.
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  if (!Try([&] { return p.FolderSync(folder); }, &error)) return Failed("flushing its folder", error);
+  Table().failureReason.clear();
+  return 1;
 }
 
 }  // namespace files

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace files {
@@ -25,6 +26,19 @@ struct FileTable {
 std::string TempName(const std::string& path, int pid, unsigned n);
 // Whether `path` is a temporary file this process has open under a file number.
 bool IsOpenTemp(const std::string& path);
+
+// Writes all of `bytes` to `fd`: 0, or the errno of the write that failed.
+int WriteAll(int fd, std::string_view bytes);
+// Opens a new file with a name of its own beside `path` for writing, with the permissions of the file
+// at `path` if there is one; its descriptor with the name in `temp`, or -1 (also when `path` exists and
+// may not be written) with the reason for FileFailureReason. What crashed writes of `path` left beside
+// it is taken away first.
+int CreateTempBeside(const std::string& path, std::string* temp);
+// Makes the temporary file `temp`, written through `fd` (-1: it is not open any more), the file
+// `target`, as FileCommit describes: 1 when no write failed (`writeError` 0) and it was flushed, closed,
+// renamed over `target` and the folder flushed; else 0 with the reason for FileFailureReason, and `temp`
+// removed unless only the folder's flush failed. `fd` is closed either way.
+int32_t CommitTemp(int fd, int writeError, const std::string& temp, const std::string& target);
 
 // Number of entries in the file table.
 int TableSize();

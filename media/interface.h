@@ -153,6 +153,9 @@ void SoundPlay(int32_t n, int32_t loop);
 void SoundPlayOnce(int32_t n);
 void SoundFree(int32_t n);
 void SoundEnd();
+// While muted, SoundPlay plays nothing; the sounds stay loaded. Not muted at start.
+void SoundSetMuted(bool muted);
+bool SoundMuted();
 
 // ---- Runtime services ----
 void FileInit();
@@ -213,3 +216,13 @@ std::string FilePlayerPath(const char* name);
 // Removes the files FileCreateTemp made beside `name` that were never committed because their program
 // ended (a crash during a save). Files of this program still running elsewhere stay: it may be saving.
 void FileRemoveStaleTemps(const char* name);
+
+// The player's settings file: a few lines of the game's own, kept beside the save in a build folder and
+// in $XDG_CONFIG_HOME/kolorundell/ (by default ~/.config/kolorundell/) for an installed game.
+// Reads all of it as FileReadAll reads a file; kNotFound also when there is no place for it.
+LoadResult SettingsReadAll(size_t limit, std::string* bytes);
+// Replaces the settings file by one holding exactly `text`, as FileCommit replaces a save (a new file
+// beside it, flushed, renamed over it), making its folder first; 1 on success, else 0 and the file stays.
+[[nodiscard]] int32_t SettingsWrite(std::string_view text);
+// Where the settings file is kept; empty when there is no such place (an installed game without a home).
+std::string SettingsPath();

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 // DirectInput codes are the PC's set-1 make codes; keys that send an E0 prefix get bit 7 added.
-// The game reads eight of them (DIK_SPACE, the four arrows, DIK_S, DIK_L, DIK_ESCAPE); the
-// platforms map every key of a standard PC keyboard to its code here.
+// The game reads only a few of them; the platforms map every key of a standard PC keyboard to its
+// code here.
 enum DirectInputKey : int32_t {
   // The main block, row by row.
   DIK_ESCAPE = 0x01, DIK_1 = 0x02, DIK_2 = 0x03, DIK_3 = 0x04, DIK_4 = 0x05, DIK_5 = 0x06, DIK_6 = 0x07,

@@ -77,10 +77,9 @@ void Put(Surface& t, const frame_record::Op& op, std::string_view text = {}) {
   frame_record::DrawOp(op, text, t, t.Whole());
 }
 
-// Brings the back buffer up to the frame just finished and notes where it changed. Where the frame's
-// operations match the last frame's nothing is drawn; the rest is drawn again from all of them.
 // Brings the back buffer up to the frame of `ops` and notes where it changed. Where its operations
-// match the last frame's nothing is drawn; the rest is drawn again from all of them, unless `drawn`.
+// match the last frame's nothing is drawn; the rest is drawn again from all of them, unless `drawn`
+// (they are in it already). An `undescribed` frame, or one after such, is handed on whole.
 void SettleList(frame_record::OpList& ops, bool drawn, bool undescribed) {
   ScreenState& state = State();
   Surface& back = state.backBuffer;
@@ -171,7 +170,7 @@ void BeforeChange(Surface& s) {
   s.stamp = NewStamp();
 }
 
-void DrawBlit(const Surface& sprite, Surface& t, int32_t x, int32_t y) {
+void PutBlit(const Surface& sprite, Surface& t, int32_t x, int32_t y) {
   frame_record::Op op{.kind = frame_record::Op::Kind::kBlit, .source = &sprite, .stamp = sprite.stamp,
                       .key = sprite.colourKey, .x = x, .y = y,
                       .bounds = Clipped(0, 0, t.width, t.height, {x, y, sprite.width, sprite.height})};
@@ -184,7 +183,7 @@ void DrawBlit(const Surface& sprite, Surface& t, int32_t x, int32_t y) {
   Put(t, op);
 }
 
-void DrawLine(Surface& t, int64_t x, int64_t y, int64_t dx, int64_t dy, uint16_t colour) {
+void PutLine(Surface& t, int64_t x, int64_t y, int64_t dx, int64_t dy, uint16_t colour) {
   const int64_t x0 = std::min(x, x + dx), x1 = std::max(x, x + dx), y0 = std::min(y, y + dy), y1 = std::max(y, y + dy);
   // A line of no length draws nothing.
   const PixelArea bounds = dx == 0 && dy == 0 ? PixelArea{} : ClippedSpan(t, x0, y0, x1 + 1, y1 + 1);
@@ -193,8 +192,8 @@ void DrawLine(Surface& t, int64_t x, int64_t y, int64_t dx, int64_t dy, uint16_t
   Put(t, op);
 }
 
-void DrawText(Surface& t, std::string_view text, int64_t x, int64_t y, int32_t width, int32_t height, uint32_t back,
-              uint32_t front) {
+void PutText(Surface& t, std::string_view text, int64_t x, int64_t y, int32_t width, int32_t height, uint32_t back,
+             uint32_t front) {
   Put(t,
       {.kind = frame_record::Op::Kind::kText, .x = x, .y = y, .colour = front, .back = back,
        .bounds = ClippedSpan(t, x, y, x + width, y + height)},
@@ -203,12 +202,6 @@ void DrawText(Surface& t, std::string_view text, int64_t x, int64_t y, int32_t w
 
 const Surface& ComposedBackBuffer() {
   ComposeNow();
-  return State().backBuffer;
-}
-
-Surface& BackBufferForWriting() {
-  ComposeNow();
-  State().frameUndescribed = true;
   return State().backBuffer;
 }
 

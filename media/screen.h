@@ -69,17 +69,15 @@ void BeforeChange(Surface& s);
 // come: the back buffer is about to be read.
 void ComposeNow();
 
-// The drawing operations onto `t`: on the back buffer they are recorded, on other surfaces drawn.
-void DrawBlit(const Surface& sprite, Surface& t, int32_t x, int32_t y);
-void DrawLine(Surface& t, int64_t x, int64_t y, int64_t dx, int64_t dy, uint16_t colour);
-void DrawText(Surface& t, std::string_view text, int64_t x, int64_t y, int32_t width, int32_t height, uint32_t back,
-              uint32_t front);
+// The drawing operations onto `t`, put where they belong: on the back buffer recorded (drawn later by
+// the frame record), on other surfaces drawn at once.
+void PutBlit(const Surface& sprite, Surface& t, int32_t x, int32_t y);
+void PutLine(Surface& t, int64_t x, int64_t y, int64_t dx, int64_t dy, uint16_t colour);
+void PutText(Surface& t, std::string_view text, int64_t x, int64_t y, int32_t width, int32_t height, uint32_t back,
+             uint32_t front);
 
 // The back buffer as whole composition makes it, for reading (tests, shots).
 const Surface& ComposedBackBuffer();
-// The back buffer for writing its pixels directly: the frame becomes one the record cannot describe,
-// handed on whole, and so does the next.
-Surface& BackBufferForWriting();
 
 
 }  // namespace screen

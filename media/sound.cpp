@@ -119,7 +119,8 @@ LoadResult SoundLoadImage(int32_t n, const uint8_t* image, size_t size) {
 
 void SoundPlay(int32_t n, int32_t loop) {
   // The platform hears of every start, also of an empty slot (it ignores a missing sound).
-  if (runtime::Get().sound.silent) return;
+  const sound::SoundTable& table = runtime::Get().sound;
+  if (table.silent || table.muted) return;
   platform::Get().AudioPlay(n, sound::Slot(n), loop != 0);
 }
 
@@ -131,6 +132,10 @@ void SoundFree(int32_t n) {
   platform::Get().AudioFree(made);
   runtime::Get().sound.slots[size_t(n)] = nullptr;
 }
+
+void SoundSetMuted(bool muted) { runtime::Get().sound.muted = muted; }
+
+bool SoundMuted() { return runtime::Get().sound.muted; }
 
 void SoundEnd() {
   sound::FreeAll();

@@ -14,6 +14,8 @@ struct SoundTable {
   bool exists = false;  // made by SoundInit or the first load
   // SoundInit found no device: the game plays on without sound, so no sound reaches the platform.
   bool silent = false;
+  // The player switched the sound off: nothing is played until it is switched on again.
+  bool muted = false;
 };
 
 // Number of slots in the sound table; 0 before the table exists.

@@ -155,7 +155,7 @@ void SpriteDrawKeyed(int32_t n, int32_t x, int32_t y) {
   if (!e || !e->surface || e->surface->isBlock) return;
   Surface* t = screen::Target();
   if (!t || !t->HasPixels() || t->contextOut) return;
-  screen::DrawBlit(*e->surface, *t, x, y);
+  screen::PutBlit(*e->surface, *t, x, y);
 }
 
 LoadResult SpriteLoadFile(int32_t n, const char* file, int32_t mode) {

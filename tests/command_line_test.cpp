@@ -39,7 +39,12 @@ TEST(CommandLineTest, EachArgumentListAsksForOneThing) {
       {{"--bogus", "--help"}, Action::kUsageError, false, "unknown option '--bogus'"},
       {{"--windows"}, Action::kUsageError, false, "unknown option '--windows'"},
       {{"-w"}, Action::kUsageError, false, "unknown option '-w'"},
-      {{"-h"}, Action::kUsageError, false, "unknown option '-h'"},
+      // -h is --help, the one short option; nothing else short is.
+      {{"-h"}, Action::kHelp, false, ""},
+      {{"--window", "-h", "--bogus"}, Action::kHelp, true, ""},
+      {{"-hx"}, Action::kUsageError, false, "unknown option '-hx'"},
+      {{"-h=1"}, Action::kUsageError, false, "unknown option '-h=1'"},
+      {{"--", "-h"}, Action::kUsageError, false, "unexpected argument '-h'"},
       {{"-"}, Action::kUsageError, false, "unexpected argument '-'"},
       {{"level5"}, Action::kUsageError, false, "unexpected argument 'level5'"},
       {{"--window=yes"}, Action::kUsageError, false, "option '--window=yes' takes no value"},
@@ -77,31 +82,85 @@ TEST(CommandLineTest, EachArgumentListAsksForOneThing) {
   }
 }
 
-TEST(CommandLineTest, TheHelpFollowsLangElseTheLocale) {
+TEST(CommandLineTest, TheLocaleNamesTheLanguageInGettextsOrder) {
   const struct {
+    const char* language;  // LANGUAGE
     const char* lcAll;
     const char* lcMessages;
     const char* lang;
     Language expected;
   } cases[] = {
-      {nullptr, nullptr, nullptr, kEn},
-      {nullptr, nullptr, "de_DE.UTF-8", kDe},
-      {nullptr, nullptr, "de", kDe},
-      {nullptr, nullptr, "en_GB.UTF-8", kEn},
-      {nullptr, "de_AT.UTF-8", "en_US.UTF-8", kDe},
-      {"C", nullptr, "de_DE.UTF-8", kEn},  // LC_ALL, when set, stands above the others
-      {"de_CH.UTF-8", "en_US.UTF-8", "en_US.UTF-8", kDe},
-      {"", "", "de_DE.UTF-8", kDe},  // set but empty counts as unset
-      {nullptr, nullptr, "fr_FR.UTF-8", kEn},
-      {nullptr, nullptr, "C.UTF-8", kEn},
+      // Nothing set: the C locale, whose texts are the game's own.
+      {nullptr, nullptr, nullptr, nullptr, kDe},
+      // Each locale variable alone.
+      {nullptr, nullptr, nullptr, "C", kDe},
+      {nullptr, nullptr, nullptr, "POSIX", kDe},
+      {nullptr, nullptr, nullptr, "C.UTF-8", kDe},
+      {nullptr, nullptr, nullptr, "de_AT.UTF-8", kDe},
+      {nullptr, nullptr, nullptr, "de", kDe},
+      {nullptr, nullptr, nullptr, "en_GB.UTF-8", kEn},
+      {nullptr, nullptr, nullptr, "fr_FR.UTF-8", kEn},
+      {nullptr, nullptr, "de_AT.UTF-8", nullptr, kDe},
+      {nullptr, nullptr, "fr_FR.UTF-8", nullptr, kEn},
+      {nullptr, "en_GB.UTF-8", nullptr, nullptr, kEn},
+      {nullptr, "C.UTF-8", nullptr, nullptr, kDe},
+      // The first one set decides: LC_ALL above LC_MESSAGES above LANG; set but empty counts as unset.
+      {nullptr, nullptr, "de_AT.UTF-8", "en_US.UTF-8", kDe},
+      {nullptr, nullptr, "fr_FR.UTF-8", "de_AT.UTF-8", kEn},
+      {nullptr, "C", nullptr, "en_GB.UTF-8", kDe},
+      {nullptr, "en_GB.UTF-8", "de_AT.UTF-8", "de_AT.UTF-8", kEn},
+      {nullptr, "de_CH.UTF-8", "en_US.UTF-8", "en_US.UTF-8", kDe},
+      {nullptr, "", "", "en_GB.UTF-8", kEn},
+      {"", "", "", "de_DE.UTF-8", kDe},
+      // LANGUAGE alone: the locale is C, where gettext does not ask LANGUAGE.
+      {"en", nullptr, nullptr, nullptr, kDe},
+      {"fr", nullptr, nullptr, nullptr, kDe},
+      // Below the C locale itself LANGUAGE is not asked, whichever variable makes it C.
+      {"en_GB", nullptr, nullptr, "C", kDe},
+      {"en_GB", "POSIX", nullptr, "de_AT.UTF-8", kDe},
+      {"en_GB", "C", nullptr, "en_GB.UTF-8", kDe},
+      {"en_GB", nullptr, "C", "fr_FR.UTF-8", kDe},
+      // Below any other locale it stands above the locale, C.UTF-8 included.
+      {"en_GB", nullptr, nullptr, "C.UTF-8", kEn},
+      {"de_AT", nullptr, nullptr, "C.UTF-8", kDe},
+      {"en_GB", nullptr, nullptr, "de_AT.UTF-8", kEn},
+      {"de_AT:en", "en_GB.UTF-8", nullptr, nullptr, kDe},
+      {"en", nullptr, "de_AT.UTF-8", nullptr, kEn},
+      {"fr_FR", nullptr, nullptr, "de_AT.UTF-8", kEn},  // no language of ours: English, as for fr_FR itself
+      // Its first entry that names a language of the game decides; others are passed over.
+      {"fr:de:en", nullptr, nullptr, "en_GB.UTF-8", kDe},
+      {"fr:en:de", nullptr, nullptr, "de_AT.UTF-8", kEn},
+      {"fr:C:en", nullptr, nullptr, "en_GB.UTF-8", kDe},  // gettext stops at C: the game's own texts
+      {":en", nullptr, nullptr, "de_AT.UTF-8", kEn},
+      // Set but empty, or entries all empty: as unset.
+      {"", nullptr, nullptr, "en_GB.UTF-8", kEn},
+      {":", nullptr, nullptr, "de_AT.UTF-8", kDe},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " + (c.lcMessages ? c.lcMessages : "-") + " " +
-                 (c.lang ? c.lang : "-"));
-    EXPECT_EQ(command_line::LocaleLanguage(c.lcAll, c.lcMessages, c.lang), c.expected);
+    const auto shown = [](const char* v) { return v ? std::string(v) : std::string("(unset)"); };
+    SCOPED_TRACE("LANGUAGE=" + shown(c.language) + " LC_ALL=" + shown(c.lcAll) + " LC_MESSAGES=" +
+                 shown(c.lcMessages) + " LANG=" + shown(c.lang));
+    EXPECT_EQ(command_line::LocaleLanguage({c.language, c.lcAll, c.lcMessages, c.lang}), c.expected);
   }
-  EXPECT_EQ(command_line::HelpLanguage(command_line::Parse({"--lang", "en"}), kDe), kEn);
-  EXPECT_EQ(command_line::HelpLanguage(command_line::Parse({}), kDe), kDe);
+}
+
+TEST(CommandLineTest, TheLanguageIsLangElseTheKeptOneElseTheLocales) {
+  const command_line::LocaleVariables english{nullptr, nullptr, nullptr, "en_GB.UTF-8"};
+  const command_line::LocaleVariables c{nullptr, nullptr, nullptr, "C"};
+  const struct {
+    std::optional<Language> asked, kept;
+    const command_line::LocaleVariables& locale;
+    Language expected;
+  } cases[] = {
+      {std::nullopt, std::nullopt, english, kEn}, {std::nullopt, std::nullopt, c, kDe},
+      {std::nullopt, kDe, english, kDe},          {std::nullopt, kEn, c, kEn},
+      {kDe, kEn, english, kDe},                   {kEn, kDe, c, kEn},
+      {kEn, std::nullopt, c, kEn},                {kDe, std::nullopt, english, kDe},
+  };
+  for (const auto& k : cases) EXPECT_EQ(command_line::ChosenLanguage(k.asked, k.kept, k.locale), k.expected);
+  // The command line's --lang is what the rule takes as asked for.
+  EXPECT_EQ(command_line::ChosenLanguage(command_line::Parse({"--lang", "en"}).language, kDe, c), kEn);
+  EXPECT_EQ(command_line::ChosenLanguage(command_line::Parse({}).language, kEn, c), kEn);
 }
 
 TEST(CommandLineTest, TextsSayHowToPlayAndWhereTheSaveIs) {
@@ -123,10 +182,12 @@ TEST(CommandLineTest, TheHelpNamesTheNewKeysAndTheOptionInEitherLanguage) {
     Language language;
     std::vector<const char*> parts;
   } cases[] = {
-      {kEn, {"--lang", "en", "de", "F1", "U, Backspace", "F11, Alt+Enter", "right click", "Kolorundell-best.txt",
-             "This copy saves to: "}},
-      {kDe, {"--lang", "Tasten:", "F1", "U, R\xC3\xBC" "cktaste", "F11, Alt+Eingabe", "Rechtsklick", "Leertaste",
-             "Kolorundell-best.txt", "$XDG_DATA_HOME/kolorundell/", "Diese Kopie speichert in: "}},
+      {kEn, {"--lang", "en", "de", "-h, --help", "F1", "U, Backspace", "F11, Alt+Enter", "right click",
+             "\n  M ", "\n  F2 ", "Kolorundell-best.txt", "$XDG_CONFIG_HOME/kolorundell/settings", "This copy saves to: ",
+             "\n  R  ", "\n  H  "}},
+      {kDe, {"--lang", "-h, --help", "Tasten:", "F1", "U, R\xC3\xBC" "cktaste", "F11, Alt+Eingabe", "Rechtsklick",
+             "Leertaste", "\n  M ", "\n  F2 ", "Kolorundell-best.txt", "$XDG_DATA_HOME/kolorundell/",
+             "$XDG_CONFIG_HOME/kolorundell/settings", "Diese Kopie speichert in: ", "\n  R  ", "\n  H  "}},
   };
   for (const auto& c : cases) {
     const std::string help = command_line::Help(savedAt, c.language);

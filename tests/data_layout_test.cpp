@@ -1,4 +1,4 @@
-// The data and save folders of portable, installed and packaged trees, the XDG cases, the 0700 folder.
+// The data, save and settings folders of portable, installed and packaged trees, the XDG cases, the 0700 folder.
 #include "media/storage/data_layout.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using data_layout::Environment;
 using data_layout::FindLayout;
 
-const Environment kHome{"/home/p", ""};
+const Environment kHome{"/home/p", "", ""};
 
 TEST(DataLayoutTest, FindsTheDataOfEachTree) {
   const struct {
@@ -79,34 +79,40 @@ TEST(DataLayoutTest, FailureNamesEveryPlaceLookedAt) {
             "/opt/x/share/games/kolorundell/IMG/");
 }
 
-TEST(DataLayoutTest, SaveFolderOfAnInstalledGameFollowsXdg) {
+TEST(DataLayoutTest, SaveAndSettingsFoldersOfAnInstalledGameFollowXdg) {
   const struct {
-    Environment env;
+    Environment env;  // HOME, XDG_DATA_HOME, XDG_CONFIG_HOME
     std::string save;
+    std::string settings;
   } cases[] = {
-      {{"/home/p", ""}, "/home/p/.local/share/kolorundell/"},
-      {{"/home/p/", ""}, "/home/p/.local/share/kolorundell/"},
-      {{"/home/p", "/data"}, "/data/kolorundell/"},
-      {{"/home/p", "/data/"}, "/data/kolorundell/"},
-      {{"", "/data"}, "/data/kolorundell/"},
-      {{"/home/p", "relative/data"}, "/home/p/.local/share/kolorundell/"},  // not absolute: ignored
-      {{"", "relative/data"}, ""},
-      // A relative HOME is no home: the save would go below the folder the game was started in.
-      {{"relhome", ""}, ""},
-      {{"./relhome", "relative/data"}, ""},
-      {{"relhome", "/data"}, "/data/kolorundell/"},
-      {{"~", ""}, ""},
-      {{"", ""}, ""},  // no usable home: no save folder
+      {{"/home/p", "", ""}, "/home/p/.local/share/kolorundell/", "/home/p/.config/kolorundell/"},
+      {{"/home/p/", "", ""}, "/home/p/.local/share/kolorundell/", "/home/p/.config/kolorundell/"},
+      {{"/home/p", "/data", ""}, "/data/kolorundell/", "/home/p/.config/kolorundell/"},
+      {{"/home/p", "/data/", "/conf/"}, "/data/kolorundell/", "/conf/kolorundell/"},
+      {{"/home/p", "", "/conf"}, "/home/p/.local/share/kolorundell/", "/conf/kolorundell/"},
+      {{"", "/data", "/conf"}, "/data/kolorundell/", "/conf/kolorundell/"},
+      // Not absolute: ignored.
+      {{"/home/p", "relative/data", "relative/conf"}, "/home/p/.local/share/kolorundell/", "/home/p/.config/kolorundell/"},
+      {{"", "relative/data", "relative/conf"}, "", ""},
+      // A relative HOME is no home: the files would go below the folder the game was started in.
+      {{"relhome", "", ""}, "", ""},
+      {{"./relhome", "relative/data", ""}, "", ""},
+      {{"relhome", "/data", ""}, "/data/kolorundell/", ""},
+      {{"relhome", "", "/conf"}, "", "/conf/kolorundell/"},
+      {{"~", "", ""}, "", ""},
+      {{"", "", ""}, "", ""},  // no usable home: no save folder, no settings folder
   };
   const auto installed = [](const std::string& path) { return path == "/usr/share/games/kolorundell/IMG/"; };
   const auto portable = [](const std::string& path) { return path == "/b/IMG/"; };
   for (const auto& c : cases) {
-    SCOPED_TRACE("HOME=" + c.env.home + " XDG_DATA_HOME=" + c.env.xdgDataHome);
+    SCOPED_TRACE("HOME=" + c.env.home + " XDG_DATA_HOME=" + c.env.xdgDataHome + " XDG_CONFIG_HOME=" + c.env.xdgConfigHome);
     const auto lookup = FindLayout("/usr/games/", installed, c.env);
     ASSERT_TRUE(lookup.layout.has_value());
     EXPECT_EQ(lookup.layout->saveFolder, c.save);
-    // The portable game keeps its save beside its data, whatever the environment says.
+    EXPECT_EQ(lookup.layout->settingsFolder, c.settings);
+    // The portable game keeps its save and settings beside its data, whatever the environment says.
     EXPECT_EQ(FindLayout("/b/", portable, c.env).layout->saveFolder, "/b/IMG/");
+    EXPECT_EQ(FindLayout("/b/", portable, c.env).layout->settingsFolder, "/b/IMG/");
   }
 }
 

@@ -77,8 +77,7 @@ class ExtrasTest : public ::testing::Test {
     dir_ = test_support::FreshProgramDir();
     PrepareFolder(dir_);
     game_files::SetProgramFolder(dir_);
-    game_.text = &texts::For(Language());
-    game_.helpLanguage = Language();
+    game_.UseLanguage(Language());
     game_.StartUp();
     ASSERT_TRUE(game_.Pass());
     ASSERT_EQ(game_.state.level, 1);
@@ -484,13 +483,13 @@ TEST_F(ExtrasTest, ThePanelShowsTheMoveCount) {
     return frames.back().pixels;
   };
   const auto none = panelWith(0), none2 = panelWith(0), three = panelWith(3);
-  // The moves line (y 428 to 450 on the panel's left half) is all that changes.
+  // The moves line (y 434 to 456 on the panel's left half) is all that changes.
   size_t inLine = 0, elsewhere = 0;
   for (int y = 80; y < 528; ++y)
     for (int x = 94; x < 706; ++x) {
       const bool differs = At(none2, x, y) != At(three, x, y);
       if (!differs) continue;
-      (y >= 428 && y < 450 && x < 400 ? inLine : elsewhere)++;
+      (y >= 434 && y < 456 && x < 400 ? inLine : elsewhere)++;
     }
   EXPECT_GT(inLine, 10u);
   EXPECT_EQ(elsewhere, 0u);

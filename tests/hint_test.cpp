@@ -196,8 +196,16 @@ TEST_F(HintTest, WithTheHelpOpenHAndRDoNothing) {
   EXPECT_EQ(game_.hintSolver, nullptr);
   EXPECT_EQ(game_.state.board, before);
   EXPECT_EQ(game_.MoveCount(), 0);
-  // Closed again, both work.
-  PassWith(DIK_F1);
+  // F1 and H in one poll: the panel closes, and H, which it took, does nothing.
+  Hold(DIK_F1);
+  Hold(DIK_H);
+  ASSERT_TRUE(game_.Pass());
+  Release(DIK_F1);
+  Release(DIK_H);
+  ASSERT_FALSE(game_.helpOpen);
+  EXPECT_FALSE(game_.hintShown);
+  // Closed, both work.
+  ASSERT_TRUE(game_.Pass());
   PassWith(DIK_R);
   EXPECT_EQ(game_.MoveCount(), 1);
   PassWith(DIK_H);

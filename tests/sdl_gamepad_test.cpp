@@ -411,7 +411,8 @@ class GamepadPlayTest : public ::testing::Test {
 };
 
 // Plugged in while the game runs, the controller selects with the D-pad and the stick, turns with A,
-// takes the turn back with B, opens and closes the help with Y and Start, and leaves with Back.
+// takes the turn back with B, opens and closes the help with Y and Start, asks for a hint with X, and
+// leaves with Back.
 TEST_F(GamepadPlayTest, AControllerPluggedInWhilePlayingPlaysTheGame) {
   pad_.emplace();
   ASSERT_TRUE(pad_->Plugged()) << SDL_GetError();
@@ -444,6 +445,8 @@ TEST_F(GamepadPlayTest, AControllerPluggedInWhilePlayingPlaysTheGame) {
   EXPECT_TRUE(game_.helpOpen);
   Tap(SDL_CONTROLLER_BUTTON_START);
   EXPECT_FALSE(game_.helpOpen);
+  Tap(SDL_CONTROLLER_BUTTON_X);
+  EXPECT_TRUE(game_.hintShown) << "X gave no hint";
 
   pad_->Button(SDL_CONTROLLER_BUTTON_BACK, true);
   bool goesOn = true;

@@ -430,6 +430,13 @@ TEST_F(SdlWindowTest, TheWindowCarriesTheGamesClassAndIconAndNoGlLibraryIsLoaded
     EXPECT_EQ(loaded.find(gl), std::string::npos) << gl << " is loaded";
 }
 
+TEST_F(SdlWindowTest, TheScreensaverMayStartWhileTheGameIsOpen) {
+  Open(800, 600);
+  if (IsSkipped()) return;
+  // SDL keeps a screensaver away from its windows unless told that it may come.
+  EXPECT_EQ(SDL_IsScreenSaverEnabled(), SDL_TRUE);
+}
+
 TEST_F(SdlWindowTest, AMissingIconFileMeansNoIcon) {
   Open(800, 600, /*windowed=*/false, "/nonexistent/icon.bmp");
   if (IsSkipped()) return;

@@ -138,12 +138,18 @@ TEST(XvfbServerTest, OffersOnlyHighNumbersThatNoLockFileClaims) {
 TEST(XvfbServerTest, AfterAKilledServerTakesAwayOnlyItsOwnFiles) {
   if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb not installed";
   test_support::XvfbServer server;
-  // Its own socket file goes with it.
+  // Its own socket file goes with it. (Another suite's server may take the number at once and make a
+  // socket file of its own there.)
   ASSERT_TRUE(server.Start("8x8x24"));
   int number = std::atoi(server.Display().c_str() + 1);
-  ASSERT_TRUE(Exists(SocketPath(number)));
+  struct stat own;
+  ASSERT_EQ(lstat(SocketPath(number).c_str(), &own), 0);
   server.Kill();
-  EXPECT_FALSE(Exists(SocketPath(number))) << "a killed server's socket file stayed";
+  struct stat after;
+  const bool same = lstat(SocketPath(number).c_str(), &after) == 0 && after.st_ino == own.st_ino &&
+                    after.st_dev == own.st_dev && after.st_ctim.tv_sec == own.st_ctim.tv_sec &&
+                    after.st_ctim.tv_nsec == own.st_ctim.tv_nsec;
+  EXPECT_FALSE(same) << "a killed server's socket file stayed";
 
   // A lock file naming its process goes too; a socket file and a lock file another server has made
   // under the same number since stay.
@@ -165,7 +171,9 @@ TEST(XvfbServerTest, AfterAKilledServerTakesAwayOnlyItsOwnFiles) {
   server.Kill();
   EXPECT_TRUE(Exists(socket)) << "another server's socket file was taken away";
   EXPECT_TRUE(Exists(LockPath(number))) << "another server's lock file was taken away";
-  unlink(socket.c_str());
+  // Ours to take away, unless a server of another suite has taken the number since.
+  struct stat st;
+  if (lstat(socket.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(socket.c_str());
 }
 
 // An X server resets when its last client leaves, and a client that connects while it does is cut off

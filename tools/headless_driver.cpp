@@ -12,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "game/game.h"
+#include "game/settings.h"
 #include "media/interface.h"
 #include "media/storage/game_files.h"
 #include "media/platform/headless/headless_platform.h"
@@ -105,10 +106,12 @@ int main(int argc, char** argv) {
   platform::Install(&headless);
 
   static Game game;
-  // As the game takes --lang: its own texts German without it, the help panel then after the locale.
-  game.text = &texts::For(language.value_or(texts::Language::kGerman));
-  game.helpLanguage = language.value_or(
-      command_line::LocaleLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
+  // The settings beside the save in the run's folder, by the game's own language rule; a run never
+  // greets, so that a fresh folder plays as every run before it.
+  const settings::Kept kept = settings::Read();
+  game.UseLanguage(command_line::ChosenLanguage(language, kept.settings.language,
+                                                command_line::LocaleVariables::OfThisProcess()));
+  game.TakeSettings(kept, false);
   game.StartUp();
   for (;;) {
     if (haveUntil && headless.Now() >= until) headless.Stop();

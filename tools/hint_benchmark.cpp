@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "game/board_rules.h"
@@ -159,6 +161,15 @@ struct Check {
   Times times;
   double firstWorstNs = 0;  // the slowest first try, before any retiming
   uint64_t wrong = 0;
+  // The slowest boards seen, (time, colouring), kept for timing once more on a quiet thread.
+  std::vector<std::pair<double, uint32_t>> slowest;
+  void NoteSlow(double ns, uint32_t index) {
+    constexpr size_t kKept = 16;
+    if (slowest.size() == kKept && ns <= slowest.back().first) return;
+    slowest.emplace_back(ns, index);
+    std::sort(slowest.begin(), slowest.end(), std::greater<>());
+    if (slowest.size() > kKept) slowest.pop_back();
+  }
 };
 
 // One hint, timed.
@@ -184,6 +195,7 @@ void HintAndCheck(const hint_solver::Solver& solver, const std::vector<uint8_t>&
     ns = std::min(ns, retry);
   }
   check->times.Add(ns);
+  check->NoteSlow(ns, index);
   const int distance = table[index];
   if (distance == 0) return;  // the solved board: its hint is a turn that keeps it solved, checked by the tests
   const bool right = hint.kind == hint_solver::Hint::Kind::kTurns && hint.way.turns == distance &&
@@ -221,19 +233,21 @@ int main(int argc, char** argv) {
     return b;
   }();
 
+  const long residentBefore = ResidentBytes();
   std::printf("The hint's tables and its first hint (as at the game's first H), five fresh solvers:\n");
+  long residentGrowth = 0;
   for (int run = 0; run < 5; ++run) {
     const auto start = Clock::now();
     hint_solver::Solver fresh;
     const double buildMs = MsSince(start);
     const hint_solver::Hint first = hint_solver::HintFor(fresh, farthest, 0, 0);
+    if (run == 0) residentGrowth = ResidentBytes() - residentBefore;
     std::printf("  table build %6.2f ms, then the first hint (a farthest board, %d turns) %6.2f ms after the H\n",
                 buildMs, first.way.turns, MsSince(start));
   }
-  const long residentBefore = ResidentBytes();
   hint_solver::Solver solver;
-  std::printf("Memory of the tables: %zu bytes (%.2f MB); the program's resident memory grew by %.2f MB\n",
-              solver.TableBytes(), double(solver.TableBytes()) / 1e6, double(ResidentBytes() - residentBefore) / 1e6);
+  std::printf("Memory of the tables: %zu bytes (%.2f MB); the first solver and its hint grew the resident memory by %.2f MB\n",
+              solver.TableBytes(), double(solver.TableBytes()) / 1e6, double(residentGrowth) / 1e6);
 
   const auto tableStart = Clock::now();
   const std::vector<uint8_t> table = DistanceTable(threads);
@@ -268,6 +282,29 @@ int main(int argc, char** argv) {
               MsSince(checkStart) / 1000, (unsigned long long)all.wrong);
   all.times.Print("all colourings:");
   std::printf("  (the slowest first try, before timing it again: %.2f us)\n", all.firstWorstNs / 1000);
+  // The slowest boards of every thread once more, each the best of five on this thread alone: the
+  // worst hint's own cost, without the other threads beside it on the same cores.
+  double quietWorstNs = 0;
+  int32_t quietWorstTurns = 0;
+  size_t quietCount = 0;
+  for (const Check& c : checks)
+    for (const auto& [ns, index] : c.slowest) {
+      const Board board = BoardOf(index);
+      double best = 1e18;
+      hint_solver::Hint hint;
+      for (int run = 0; run < 5; ++run) {
+        double once = 0;
+        hint = TimedHint(solver, board, &once);
+        best = std::min(best, once);
+      }
+      ++quietCount;
+      if (best > quietWorstNs) {
+        quietWorstNs = best;
+        quietWorstTurns = hint.way.turns;
+      }
+    }
+  std::printf("  worst on one quiet thread    %8.2f us   (a board of %d turns; the %zu slowest above, best of 5 each)\n",
+              quietWorstNs / 1000, quietWorstTurns, quietCount);
 
   // The farthest boards once more on one thread, where they are the only work of the program.
   Check farthestCheck;

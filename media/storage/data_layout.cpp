@@ -20,13 +20,14 @@ std::string Folder(const std::filesystem::path& path) {
   return s;
 }
 
-std::string SaveFolderOfInstalled(const Environment& env) {
-  // The XDG Base Directory rules ignore a relative XDG_DATA_HOME. A relative HOME is no home either:
-  // taken as it stands, the save would land below whatever folder the game was started in.
-  if (!env.xdgDataHome.empty() && env.xdgDataHome.front() == '/')
-    return Folder(std::filesystem::path(env.xdgDataHome) / kName);
+// Our folder below the XDG base folder `xdgHome`, else below $HOME/`homeDefault`, else none.
+std::string XdgFolderOfInstalled(const std::string& xdgHome, const Environment& env, const char* homeDefault) {
+  // The XDG Base Directory rules ignore a relative XDG_DATA_HOME or XDG_CONFIG_HOME. A relative HOME
+  // is no home either: taken as it stands, the files would land below whatever folder the game was
+  // started in.
+  if (!xdgHome.empty() && xdgHome.front() == '/') return Folder(std::filesystem::path(xdgHome) / kName);
   if (!env.home.empty() && env.home.front() == '/')
-    return Folder(std::filesystem::path(env.home) / ".local/share" / kName);
+    return Folder(std::filesystem::path(env.home) / homeDefault / kName);
   return "";
 }
 
@@ -40,7 +41,8 @@ bool FolderExists(const std::string& path) {
 Environment Environment::OfThisProcess() {
   const char* home = std::getenv("HOME");
   const char* xdg = std::getenv("XDG_DATA_HOME");
-  return {home ? home : "", xdg ? xdg : ""};
+  const char* xdgConfig = std::getenv("XDG_CONFIG_HOME");
+  return {home ? home : "", xdg ? xdg : "", xdgConfig ? xdgConfig : ""};
 }
 
 std::string Lookup::FailureMessage() const {
@@ -59,7 +61,10 @@ Lookup FindLayout(const std::string& programFolder, const FolderProbe& exists, c
     lookup.lookedAt.push_back(candidates[i] + "IMG/");
     if (!exists(lookup.lookedAt.back())) continue;
     const bool installed = i > 0;
-    lookup.layout = Layout{installed, candidates[i], installed ? SaveFolderOfInstalled(env) : lookup.lookedAt.back()};
+    const std::string& beside = lookup.lookedAt.back();
+    lookup.layout = Layout{installed, candidates[i],
+                           installed ? XdgFolderOfInstalled(env.xdgDataHome, env, ".local/share") : beside,
+                           installed ? XdgFolderOfInstalled(env.xdgConfigHome, env, ".config") : beside};
     break;
   }
   return lookup;

@@ -12,11 +12,12 @@ namespace data_layout {
 using FolderProbe = std::function<bool(const std::string& path)>;
 bool FolderExists(const std::string& path);
 
-// The variables the save folder of an installed game follows (XDG Base Directory); unset and
-// empty are alike.
+// The variables the save and settings folders of an installed game follow (XDG Base Directory);
+// unset and empty are alike.
 struct Environment {
-  std::string home;         // HOME
-  std::string xdgDataHome;  // XDG_DATA_HOME
+  std::string home;           // HOME
+  std::string xdgDataHome;    // XDG_DATA_HOME
+  std::string xdgConfigHome;  // XDG_CONFIG_HOME
   static Environment OfThisProcess();
 };
 
@@ -24,7 +25,11 @@ struct Layout {
   bool installed = false;
   std::string dataFolder;  // holds IMG/ (images and sounds) and icons/; ends with '/'
   std::string saveFolder;  // where Kolorundell.txt goes, ends with '/'; empty: nowhere (no usable home)
+  std::string settingsFolder;  // where the settings file goes, ends with '/'; empty: nowhere
 };
+
+// The name of the player's settings file in its folder.
+inline constexpr const char* kSettingsFileName = "settings";
 
 struct Lookup {
   std::optional<Layout> layout;
@@ -41,7 +46,9 @@ struct Lookup {
 //   programFolder/../share/games/kolorundell/  only for a program in a folder named games (the
 //                                           Debian package's /usr/games)
 // Installed, the save goes to $XDG_DATA_HOME/kolorundell/ (an absolute XDG_DATA_HOME only), else
-// to $HOME/.local/share/kolorundell/ (an absolute HOME only), else nowhere. Being relative to the program, a moved or unpacked tree
+// to $HOME/.local/share/kolorundell/ (an absolute HOME only), else nowhere; the settings go to
+// $XDG_CONFIG_HOME/kolorundell/, else $HOME/.config/kolorundell/ by the same rule. A portable game keeps
+// its settings beside its save. Being relative to the program, a moved or unpacked tree
 // still finds its data.
 [[nodiscard]] Lookup FindLayout(const std::string& programFolder, const FolderProbe& exists, const Environment& env);
 

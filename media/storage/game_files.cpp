@@ -53,6 +53,20 @@ void MakePlayerFolder() {
   if (state.playerFolder && !state.playerFolder->empty()) (void)data_layout::MakeSaveFolder(*state.playerFolder);
 }
 
+void UseSettingsFolder(const std::string& folder) { runtime::Get().folder.settingsFolder = folder; }
+
+std::string SettingsPath() {
+  const FolderState& state = runtime::Get().folder;
+  if (!state.settingsFolder) return ResolveGamePath(std::string("IMG/") + data_layout::kSettingsFileName, FileUse::kPlayer);
+  return state.settingsFolder->empty() ? std::string() : *state.settingsFolder + data_layout::kSettingsFileName;
+}
+
+void MakeSettingsFolder() {
+  const FolderState& state = runtime::Get().folder;
+  // As with the save, a folder that cannot be made shows when the file cannot be created in it.
+  if (state.settingsFolder && !state.settingsFolder->empty()) (void)data_layout::MakeSaveFolder(*state.settingsFolder);
+}
+
 namespace {
 
 // What a file that is not a regular one is, in words.

@@ -19,6 +19,8 @@ struct FolderState {
   // folder, as in a build folder. An empty player folder is none at all (an installed game without a home).
   std::optional<std::string> dataFolder;
   std::optional<std::string> playerFolder;
+  // Where the player's settings are kept; until set, beside the player's other files. Empty: nowhere.
+  std::optional<std::string> settingsFolder;
 };
 
 // The folder of the running executable, ending with '/' ("./" if it cannot be found).
@@ -33,6 +35,13 @@ void UseLayout(const std::string& dataFolder, const std::string& playerFolder);
 std::string ResolveGamePath(std::string_view name, FileUse use = FileUse::kData);
 // Makes a missing player folder (mode 0700) before a player's file is written there.
 void MakePlayerFolder();
+// The folder of the player's settings file, ending with '/' (or empty: nowhere).
+void UseSettingsFolder(const std::string& folder);
+// The settings file's path: in the settings folder once one is set, else beside the save by the path
+// rule of the player's files; empty when there is no such place.
+std::string SettingsPath();
+// Makes a missing settings folder (mode 0700) before the settings are written there.
+void MakeSettingsFolder();
 
 constexpr size_t kNoLimit = static_cast<size_t>(-1);
 

@@ -39,8 +39,9 @@ std::string FreshProgramDir() {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(BinaryDir() + "/IMG", ec)) {
     const std::string name = entry.path().filename().string();
-    // The player's files a run in the build folder left there (the save, the best level) are not data.
-    if (name.starts_with("Kolorundell") || !entry.is_regular_file()) continue;
+    // The player's files a run in the build folder left there (the save, the best level, the
+    // settings) are not data.
+    if (name.starts_with("Kolorundell") || name.starts_with("settings") || !entry.is_regular_file()) continue;
     fs::copy_file(entry.path(), dir + "IMG/" + name, fs::copy_options::overwrite_existing, ec);
   }
   return dir;
@@ -49,13 +50,15 @@ std::string FreshProgramDir() {
 std::string FreshProgramDirWithGame() {
   const std::string dir = FreshProgramDir();
   fs::copy_file(BinaryDir() + "/kolorundell", dir + "kolorundell");
+  std::ofstream(dir + "IMG/settings") << "sound=on\n";
   return dir;
 }
 
-int RunDriver(const std::string& startIn, const std::string& args, std::string* stderrText) {
+int RunDriver(const std::string& startIn, const std::string& args, std::string* stderrText,
+              const std::string& locale) {
   const std::string errPath = TempDir() + "stderr.txt";
-  const std::string cmd = "cd " + Quote(startIn) + " && " + Quote(BinaryDir() + "/kolorundell-headless") + " " +
-                          args + " 2>" + Quote(errPath);
+  const std::string cmd = "cd " + Quote(startIn) + " && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG " + locale +
+                          " " + Quote(BinaryDir() + "/kolorundell-headless") + " " + args + " 2>" + Quote(errPath);
   const int status = std::system(cmd.c_str());
   if (stderrText) *stderrText = ReadBytes(errPath);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -74,7 +77,7 @@ HeadlessResult RunHeadless(const HeadlessRun& run) {
   if (run.untilMs >= 0) args += " --until " + std::to_string(run.untilMs);
   if (!run.language.empty()) args += " --lang " + Quote(run.language);
   for (const auto& [ms, file] : run.shots) args += " --shot " + Quote(std::to_string(ms) + ":" + file);
-  result.exitStatus = RunDriver(run.startFolder.empty() ? work : run.startFolder, args, &result.stderrText);
+  result.exitStatus = RunDriver(run.startFolder.empty() ? work : run.startFolder, args, &result.stderrText, run.locale);
 
   std::istringstream log(ReadBytes(logPath));
   std::string line;

@@ -18,6 +18,9 @@ using EventKind = platform::HeadlessEvent::Kind;
 std::vector<HeadlessEvent> Select(const std::vector<HeadlessEvent>& events, EventKind kind,
                                   std::string_view detail = {}, size_t from = 0);
 
+// The locale of a driver's run unless a test gives another: the game's own texts.
+inline constexpr const char* kCLocale = "LANG=C";
+
 struct HeadlessRun {
   // The program folder of the run; empty: a fresh copy of the build's IMG folder in a temporary folder.
   std::string dir;
@@ -28,6 +31,7 @@ struct HeadlessRun {
   std::vector<std::pair<uint32_t, std::string>> shots;  // (ms, file)
   std::string startFolder;  // the current folder the driver starts in; empty: the test's own
   std::string language;     // given to --lang unless empty
+  std::string locale = kCLocale;  // the driver's locale variables, as RunDriver takes them
 };
 
 struct HeadlessResult {
@@ -44,11 +48,16 @@ struct HeadlessResult {
 
 // A new temporary program folder holding a copy of the build's IMG folder (images and sounds).
 std::string FreshProgramDir();
-// The same with a copy of the build's game program beside IMG, for tests of the real game.
+// The same with a copy of the build's game program beside IMG, for tests of the real game, and a
+// settings file of the defaults, so that the game is not on its first start and shows the picture
+// it always showed.
 std::string FreshProgramDirWithGame();
 
 // Runs the headless driver with `args` (shell words) in the folder `startIn`; its exit status, or -1.
-int RunDriver(const std::string& startIn, const std::string& args, std::string* stderrText);
+// The variables of the language rule (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) are unset, then `locale`
+// (NAME=VALUE shell words) is set.
+int RunDriver(const std::string& startIn, const std::string& args, std::string* stderrText,
+              const std::string& locale = kCLocale);
 // A shell word that stands for `s` as it is.
 std::string Quote(const std::string& s);
 

@@ -92,9 +92,12 @@ void InstalledGameTest::ExpectItPlaysFromAnotherFolder(const std::string& progra
   const std::string home = TempDir();
   program_ = program;
   workDir_ = TempDir();  // neither the program's folder nor its data's
-  env_ = {"HOME=" + home, "XDG_DATA_HOME="};
+  env_ = {"HOME=" + home, "XDG_DATA_HOME=", "XDG_CONFIG_HOME="};
+  // The home is new: this is the player's first start, whose greeting the start waits past.
   ASSERT_NO_FATAL_FAILURE(StartGame(800, 600));
   ExpectStartPicture(Shot());
+  // The first start made the settings file, in the home's .config/kolorundell/.
+  EXPECT_EQ(ReadBytes(home + ".config/kolorundell/settings"), "sound=on\n") << Stderr();
 
   x_.Press("s");
   const std::string saveFolder = home + ".local/share/kolorundell";

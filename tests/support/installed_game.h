@@ -19,8 +19,9 @@ int RunCommand(const std::string& command, std::string* output = nullptr);
 
 class InstalledGameTest : public RealGameTest {
  protected:
-  // Plays the installed `program` from another folder with a fresh HOME and no XDG_DATA_HOME: the
-  // first level shows with the tiles of `dataDir`, S writes the save into the home's
+  // Plays the installed `program` from another folder with a fresh HOME and no XDG_DATA_HOME or
+  // XDG_CONFIG_HOME: the first level shows with the tiles of `dataDir` once the first start's greeting
+  // is gone, the settings file is made in the home's .config/kolorundell/, S writes the save into the home's
   // .local/share/kolorundell/ with the bytes the game writes there, no file beside the data or in
   // the build's own IMG/ changes, and Esc ends it with 0.
   void ExpectItPlaysFromAnotherFolder(const std::string& program, const std::string& dataDir);

@@ -88,6 +88,14 @@ void RealGameTest::StartGame(int w, int h, const std::string& options) {
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     program = script;
   }
+  // A game run from its own folder keeps its settings beside its save: a settings file there makes this
+  // a start like every start before the first-start greeting existed (an installed game's first start
+  // is the test's own choice, through its home).
+  const std::string programFolder = program_.substr(0, program_.rfind('/') + 1);
+  const std::string portableSettings = (program_.front() == '/' ? "" : workDir_ + "/") + programFolder + "IMG/settings";
+  if (std::filesystem::is_directory(std::filesystem::path(portableSettings).parent_path()) &&
+      !std::filesystem::exists(portableSettings))
+    std::ofstream(portableSettings) << "sound=on\n";
   ASSERT_TRUE(game_.Start(program, workDir_, env, dir_ + "stderr.txt"));
   // The first pass scrambles the first level behind an 800 ms progress screen, which shows the board
   // too, with its yellow progress line where the playing screen has none; no key is read meanwhile.
@@ -117,7 +125,7 @@ void RealGameTest::StartGame(int w, int h, const std::string& options) {
 }
 
 std::pair<std::string, std::array<int, 4>> RealGameTest::GameWindow() const {
-  std::istringstream ids(x_.Output("xdotool search --name '^Standard' 2>/dev/null"));
+  std::istringstream ids(x_.Output("xdotool search --name '^Kolorundell$' 2>/dev/null"));
   std::string id;
   ids >> id;
   std::array<int, 4> g{-1, -1, -1, -1};

@@ -51,7 +51,9 @@ class RealGameTest : public ::testing::Test {
   // Loads the six sprites from IMG/ of `dataDir`.
   void LoadSprites(const std::string& dataDir);
   // Starts an X server of w x h and the program with `options` on its command line; waits until the
-  // first level is on the screen, and maps the picture to where the game's window shows it.
+  // first level is on the screen, and maps the picture to where the game's window shows it. A program
+  // with IMG/ beside it and no settings file there gets one of the defaults first, so that it is not
+  // on its first start.
   void StartGame(int w, int h, const std::string& options = "");
   // The game window's X id and place: x, y, width, height (-1 where xwininfo does not say).
   std::pair<std::string, std::array<int, 4>> GameWindow() const;

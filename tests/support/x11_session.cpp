@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/test_runtime.h"
+
 extern char** environ;
 
 namespace test_support {
@@ -153,12 +155,14 @@ ChildProcess::~ChildProcess() { Kill(); }
 
 bool ChildProcess::Start(const std::string& program, const std::string& workDir,
                          const std::vector<std::string>& env, const std::string& stderrPath) {
+  std::vector<std::string> all = {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=C", "XDG_CONFIG_HOME=" + TempDir()};
+  all.insert(all.end(), env.begin(), env.end());
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
     if (chdir(workDir.c_str()) != 0) _exit(126);
-    for (const auto& e : env) {
+    for (const auto& e : all) {
       const size_t eq = e.find('=');
       if (eq == std::string::npos) continue;
       const std::string name = e.substr(0, eq), value = e.substr(eq + 1);

@@ -68,6 +68,9 @@ class ChildProcess : OwnsAProcess {
   ~ChildProcess();
 
   // `env` entries are NAME=VALUE added to (or, with an empty value after '=', removed from) the environment.
+  // Before them the child gets the C locale (LANG=C, no LANGUAGE, LC_ALL or LC_MESSAGES), whose texts
+  // are the game's own, and an empty XDG_CONFIG_HOME of its own, so that no test sees or changes the
+  // settings of the person running it.
   bool Start(const std::string& program, const std::string& workDir, const std::vector<std::string>& env,
              const std::string& stderrPath);
   bool Running();

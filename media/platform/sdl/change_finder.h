@@ -5,14 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace present {
+#include "media/platform/sdl/screen_area.h"
 
-// A rectangle of pixels: left, top, width, height.
-struct Area {
-  int x = 0, y = 0, w = 0, h = 0;
-  bool Empty() const { return w <= 0 || h <= 0; }
-  friend bool operator==(const Area&, const Area&) = default;
-};
+namespace present {
 
 // Appends to `out` rectangles that do not overlap and together hold every pixel where `now` and
 // `before` (both width x height, rows packed) differ. Each rectangle is the exact bounding box of the

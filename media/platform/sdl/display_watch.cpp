@@ -14,7 +14,8 @@
 
 // Last: Xlib's macros (None, Success, Bool, ...) must not meet the headers above.
 #include <SDL.h>
-#include <SDL_syswm.h>
+
+#include "media/platform/sdl/xlib_calls.h"
 
 namespace platform {
 namespace {
@@ -53,15 +54,10 @@ void Watch(int displayFd, int wakeFd) {
 // The connection's socket, from the library SDL has loaded already; -1 if it is not to be had.
 int ConnectionFd(const SDL_SysWMinfo& info) {
   if (info.subsystem == SDL_SYSWM_X11) {
-    void* xlib = SDL_LoadObject("libX11.so.6");
-    if (!xlib) return -1;
-    using ConnectionNumber = int (*)(Display*);
-    using SetIoErrorHandler = int (*(*)(int (*)(Display*)))(Display*);
-    const auto number = reinterpret_cast<ConnectionNumber>(SDL_LoadFunction(xlib, "XConnectionNumber"));
-    const auto setHandler = reinterpret_cast<SetIoErrorHandler>(SDL_LoadFunction(xlib, "XSetIOErrorHandler"));
-    // The library stays loaded: the handler is called from it for the rest of the run.
-    if (setHandler) setHandler(OnXIoError);
-    return number ? number(info.info.x11.display) : -1;
+    const xlib::Calls* x = xlib::Get();
+    if (!x) return -1;
+    x->setIOErrorHandler(OnXIoError);
+    return x->connectionNumber(info.info.x11.display);
   }
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
   if (info.subsystem == SDL_SYSWM_WAYLAND) {

@@ -9,7 +9,7 @@
 namespace message_box {
 namespace {
 
-// The game's own colours: black ground, yellow for what the player acts on, white text.
+// The game's own colours: a ground of dark blue-grey, yellow for what the player acts on, white text.
 struct Colours {
   uint32_t ground = 0x202028, captionStrip = 0x3A3A78, text = 0xFFFFFF;
   uint32_t button = 0x3A3A78, buttonEdge = 0xFFFF00, frame = 0x8080A0;

@@ -1,7 +1,7 @@
 // From a point of the screen to the pixel of the frame shown there, through the picture's scaling and bars.
 #pragma once
 
-#include "media/platform/sdl/change_finder.h"
+#include "media/platform/sdl/screen_area.h"
 
 namespace present {
 

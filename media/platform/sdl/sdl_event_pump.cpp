@@ -1,4 +1,4 @@
-// The shared event pump: SDL_PumpEvents at most once between two waits of the program.
+// The shared event pump: SDL_PumpEvents at most once between two waits of the program, or every 2 ms.
 #include "media/platform/sdl/sdl_event_pump.h"
 
 #include <SDL.h>

@@ -8,6 +8,7 @@
 
 #include "media/platform/sdl/message_box_picture.h"
 #include "media/platform/sdl/sdl_platform.h"
+#include "media/platform/sdl/xlib_calls.h"
 
 namespace platform {
 namespace {
@@ -20,20 +21,14 @@ bool Answers(SDL_Scancode key) {
 
 // Marks the answering keys that the X server has down now, whatever SDL's own key state says: a key
 // pressed before the box had the focus is not in it, yet the server repeats it into the box as new
-// presses. Xlib comes through the library SDL has loaded already; other drivers repeat only keys
-// pressed in the window.
+// presses. Other drivers repeat only keys pressed in the window.
 void MarkHeldOnX11(SDL_Window* window, std::array<bool, SDL_NUM_SCANCODES>* held) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  void* xlib = SDL_LoadObject("libX11.so.6");
-  if (!xlib) return;
-  using QueryKeymap = int (*)(Display*, char[32]);
-  using KeysymToKeycode = KeyCode (*)(Display*, KeySym);
-  const auto queryKeymap = reinterpret_cast<QueryKeymap>(SDL_LoadFunction(xlib, "XQueryKeymap"));
-  const auto toKeycode = reinterpret_cast<KeysymToKeycode>(SDL_LoadFunction(xlib, "XKeysymToKeycode"));
+  const xlib::Calls* x = xlib::Get();
   char keys[32] = {};
-  if (queryKeymap && toKeycode && queryKeymap(info.info.x11.display, keys)) {
+  if (x && x->queryKeymap(info.info.x11.display, keys)) {
     const struct {
       KeySym sym;
       SDL_Scancode scancode;
@@ -42,11 +37,10 @@ void MarkHeldOnX11(SDL_Window* window, std::array<bool, SDL_NUM_SCANCODES>* held
                       {XK_space, SDL_SCANCODE_SPACE},
                       {XK_Escape, SDL_SCANCODE_ESCAPE}};
     for (const auto& k : kAnswering) {
-      const KeyCode code = toKeycode(info.info.x11.display, k.sym);
+      const KeyCode code = x->keysymToKeycode(info.info.x11.display, k.sym);
       if (code && (keys[code / 8] & (1 << (code % 8)))) (*held)[size_t(k.scancode)] = true;
     }
   }
-  SDL_UnloadObject(xlib);
 }
 
 // The box's window and the way its pixels reach the screen: the window's own memory where the video

@@ -22,8 +22,9 @@
 
 // Last: Xlib's macros (None, Success, Bool, ...) must not meet the headers above.
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xatom.h>
+
+#include "media/platform/sdl/xlib_calls.h"
 
 namespace platform {
 
@@ -36,7 +37,6 @@ struct SdlPlatform::Video {
   int frameHeight = 0;
   bool open = false;
   bool active = false;
-  bool focusLost = false;  // since the screen opened
   FramePacer pacer;
 
   // Holds the picture last shown; made with the window, kept as long as it.
@@ -45,7 +45,8 @@ struct SdlPlatform::Video {
   int canvasWidth = 0, canvasHeight = 0;
   present::ScreenPicture picture;
   std::vector<present::Area> drawn;  // the screen rectangles of the frame drawn last, not shown yet
-  // The frame last presented, from which a window of a new size is drawn whole at once.
+  // The frame last presented, from which a window of a new size is drawn whole at once, where the
+  // picture does not keep it.
   std::vector<uint16_t> shown;
   uint64_t pixelsLastPresented = 0;
 };
@@ -86,44 +87,32 @@ void ReportFailure(const char* what, const char* reason) {
 }
 
 // Whether an X11 window manager runs: it owns the WM_S<screen> selection (ICCCM) or names its check
-// window on the root (EWMH). Other video drivers always have a compositor. Xlib comes through the
-// library SDL has loaded already.
+// window on the root (EWMH). Other video drivers always have a compositor.
 bool WindowManagerRuns(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-  void* xlib = SDL_LoadObject("libX11.so.6");
-  if (!xlib) return true;
-  using InternAtom = Atom (*)(Display*, const char*, Bool);
-  using GetSelectionOwner = ::Window (*)(Display*, Atom);
-  using GetWindowProperty = int (*)(Display*, ::Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
-                                    unsigned long*, unsigned char**);
-  using Free = int (*)(void*);
-  const auto internAtom = reinterpret_cast<InternAtom>(SDL_LoadFunction(xlib, "XInternAtom"));
-  const auto selectionOwner = reinterpret_cast<GetSelectionOwner>(SDL_LoadFunction(xlib, "XGetSelectionOwner"));
-  const auto getProperty = reinterpret_cast<GetWindowProperty>(SDL_LoadFunction(xlib, "XGetWindowProperty"));
-  const auto xFree = reinterpret_cast<Free>(SDL_LoadFunction(xlib, "XFree"));
+  const xlib::Calls* x = xlib::Get();
   bool runs = true;
-  if (internAtom && selectionOwner && getProperty && xFree) {
+  if (x) {
     Display* display = info.info.x11.display;
     const int screen = DefaultScreen(display);
     const std::string selection = "WM_S" + std::to_string(screen);
-    const Atom wmSelection = internAtom(display, selection.c_str(), False);
-    runs = selectionOwner(display, wmSelection) != None;
+    const Atom wmSelection = x->internAtom(display, selection.c_str(), False);
+    runs = x->getSelectionOwner(display, wmSelection) != None;
     if (!runs) {
-      const Atom check = internAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+      const Atom check = x->internAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
       Atom type = None;
       int format = 0;
       unsigned long items = 0, after = 0;
       unsigned char* data = nullptr;
-      if (getProperty(display, RootWindow(display, screen), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
-                      &after, &data) == Success) {
+      if (x->getWindowProperty(display, RootWindow(display, screen), check, 0, 1, False, XA_WINDOW, &type, &format,
+                               &items, &after, &data) == Success) {
         runs = items > 0;
-        if (data) xFree(data);
+        if (data) x->free(data);
       }
     }
   }
-  SDL_UnloadObject(xlib);
   return runs;
 }
 
@@ -218,6 +207,8 @@ bool SdlPlatform::VideoInit() {
   // The window's own memory is presented as it is: no OpenGL texture behind it (which would load a
   // GL library and, without a GPU, draw the window in software twice over).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A puzzle waits for its player: the screensaver may come while it sits idle, as on the desktop.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // Docks and task switchers match the window to the desktop entry by this class; SDL's Wayland
   // driver takes it as the window's application id as well.
   SDL_setenv("SDL_VIDEO_X11_WMCLASS", "kolorundell", 1);
@@ -306,7 +297,6 @@ bool SdlPlatform::ScreenOpen(int width, int height, const char* titleUtf8) {
   SDL_PumpEvents();
   SDL_FilterEvents(DropOpeningEvent, v.window);
   v.active = (SDL_GetWindowFlags(v.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-  v.focusLost = false;
   return true;
 }
 
@@ -387,15 +377,14 @@ bool SdlPlatform::PumpWindowEvents() {
     }
     if (event.type != SDL_WINDOWEVENT || SDL_GetWindowFromID(event.window.windowID) != v.window) continue;
     switch (event.window.event) {
+      // The focus alone changes nothing on the screen: what covered the window meanwhile is repaired
+      // by the exposure that uncovering it brings, and frames not presented meanwhile are handed on
+      // with the next one.
       case SDL_WINDOWEVENT_FOCUS_GAINED:
         v.active = v.open;
-        // Whatever covered the window meanwhile may have left its marks.
-        if (v.focusLost) v.picture.Invalidate(/*bars=*/false);
-        v.focusLost = false;
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
         v.active = false;
-        v.focusLost = true;
         break;
       case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_SHOWN:
@@ -410,6 +399,8 @@ bool SdlPlatform::PumpWindowEvents() {
         // the window would show its old picture in a corner until the focus came back.
         if (v.open) {
           const FrameArea all[] = {{0, 0, v.frameWidth, v.frameHeight}};
+          // A copy: drawing whole, the picture starts its own from black.
+          if (!v.picture.Shown().empty()) v.shown.assign(v.picture.Shown().begin(), v.picture.Shown().end());
           if (!DrawFrame(v.shown.data(), all, /*whole=*/true) || !v.canvas->Show(v.drawn))
             v.picture.Invalidate(/*bars=*/true);
         }
@@ -441,12 +432,12 @@ void SdlPlatform::Present(const uint16_t* pixels, int width, int height, std::sp
   Video& v = *video_;
   if (!v.open || !pixels || width != v.frameWidth || height != v.frameHeight) return;
   const bool drawn = DrawFrame(pixels, changed, /*whole=*/false);
-  for (const FrameArea& a : changed) {
-    const int x0 = std::max(a.x, 0), x1 = std::min(a.x + a.w, width);
-    for (int y = std::max(a.y, 0); y < std::min(a.y + a.h, height) && x0 < x1; ++y) {
-      const size_t at = size_t(y) * size_t(width) + size_t(x0);
-      std::copy(pixels + at, pixels + at + size_t(x1 - x0), v.shown.begin() + ptrdiff_t(at));
-    }
+  // The picture keeps the frame it shows while it looks for changes; a frame it could not draw is
+  // kept there all the same, for a redraw at a new size.
+  if (!v.picture.Shown().empty()) {
+    if (!drawn) v.picture.Keep(pixels, changed);
+  } else {
+    present::KeepAreas(pixels, width, height, changed, v.shown.data());
   }
   // The frame waits for its own slot (vsync is not to be trusted here); an unchanged frame waits too,
   // so that the game's pace stays the display's.

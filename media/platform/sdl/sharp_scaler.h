@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "media/platform/sdl/change_finder.h"
+#include "media/platform/sdl/screen_area.h"
 
 namespace present {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "media/platform/sdl/change_finder.h"
+#include "media/platform/sdl/screen_area.h"
 
 struct SDL_Window;
 

@@ -16,6 +16,9 @@
 #include "tests/support/test_runtime.h"
 #include "tests/support/x11_session.h"
 
+// Last: Xlib's macros (None, Success, Bool, ...) must not meet the headers above.
+#include <X11/Xlib.h>
+
 namespace {
 
 using message_box::Picture;
@@ -302,6 +305,38 @@ TEST_F(SdlMessageBoxTest, AKeyHeldAsItOpensAnswersOnlyWhenPressedAgain) {
   EXPECT_TRUE(stayedWhileHeld) << "the key held as the box opened answered it";
   EXPECT_TRUE(stayedWhenLetGo) << "letting the key go answered the box";
   EXPECT_TRUE(gone) << "the key pressed again did not answer the box";
+}
+
+// The desktop closing the box (a window manager's close button sends WM_DELETE_WINDOW) answers it.
+TEST_F(SdlMessageBoxTest, AnsweredWhenTheDesktopClosesIt) {
+  StartServer(1920, 1080);
+  if (HasFatalFailure()) return;
+  const message_box::Rect ok = OkOn(1920, 1080);
+  std::atomic<bool> shown{false}, gone{false};
+  std::thread desktop([&] {
+    shown = BoxBecomes(true);
+    if (!shown) return;
+    std::istringstream ids(x_.Output(std::string("xdotool search --name '^") + kCaption + "$' 2>/dev/null"));
+    unsigned long id = 0;
+    ids >> id;
+    if (Display* d = XOpenDisplay(x_.Display().c_str())) {
+      XEvent close{};
+      close.xclient.type = ClientMessage;
+      close.xclient.window = id;
+      close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+      close.xclient.format = 32;
+      close.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+      close.xclient.data.l[1] = CurrentTime;
+      XSendEvent(d, id, False, NoEventMask, &close);
+      XCloseDisplay(d);
+    }
+    gone = BoxBecomes(false);
+    if (!gone) ClickInBox(ok.x + ok.w / 2, ok.y + ok.h / 2);
+  });
+  EXPECT_TRUE(sdl_.Message(kCaption, kText));
+  desktop.join();
+  ASSERT_TRUE(shown) << "no box";
+  EXPECT_TRUE(gone) << "closing the box did not answer it";
 }
 
 }  // namespace

@@ -320,6 +320,42 @@ TEST(MouseScriptTest, KeyScriptLinesMoveThePointerAndPressTheButtons) {
   }
 }
 
+// The pointer is over the picture up to its last column and row and not one pixel past them; what
+// follows a '#' on a line is a comment.
+TEST(MouseScriptTest, ThePointerIsOverThePictureUpToItsLastPixel) {
+  HeadlessPlatform p;
+  std::string error;
+  ASSERT_TRUE(p.ParseKeyScript("0 move 799 599  # the last pixel\n# a line of its own\n1 move 800 599\n"
+                               "2 move 799 600\n3 move 0 0\n",
+                               &error))
+      << error;
+  const struct {
+    uint32_t at;
+    bool over;
+  } kSteps[] = {{0, true}, {1, false}, {2, false}, {3, true}};
+  for (const auto& s : kSteps) {
+    SCOPED_TRACE(s.at);
+    p.Sleep(s.at - p.Now());
+    platform::Platform::PointerState state;
+    ASSERT_TRUE(p.PointerRead(&state));
+    EXPECT_EQ(state.over, s.over);
+  }
+}
+
+// Once the pointer has left the window, the game knows no place of it, not the last one it had.
+TEST(MousePositionTest, IsUnknownOnceThePointerLeaves) {
+  HeadlessPlatform& p = test_support::FreshPlatform();
+  p.AddInputEvent({0, Input::kMove, 0, 425, 225});
+  ASSERT_EQ(MousePoll(), 1);
+  int32_t x = 0, y = 0;
+  ASSERT_TRUE(MousePosition(&x, &y));
+  EXPECT_EQ(x, 425);
+  EXPECT_EQ(y, 225);
+  p.AddInputEvent({p.Now(), Input::kLeave});
+  ASSERT_EQ(MousePoll(), 1);
+  EXPECT_FALSE(MousePosition(&x, &y));
+}
+
 TEST(MouseScriptTest, TheDriverPlaysByMouse) {
   // After the first scramble (which ends at 816 ms with the centre selected): a click on the right
   // wheel selects it, a second click turns it; its turn is heard 24 frames of 20 ms later.

@@ -20,8 +20,6 @@ class Game {
   uint32_t noticeUntilMs = 0;
   // S is being answered: a close request from the desktop waits for the save to end.
   bool saveUnderWay = false;
-  // F11 or Alt+Enter was down at the last poll: holding it switches the screen once.
-  bool screenModeKeysDown = false;
 
   // The one language of every text the game shows, and its texts; UseLanguage sets both.
   const texts::Texts* text = &texts::kGerman;
@@ -32,9 +30,6 @@ class Game {
   settings::Settings settings;
   bool greetNewPlayer = false;
   bool greetingDue = false;
-  // M and F2 act as they go down, as F1 does.
-  bool muteKeyWasDown = false;
-  bool languageKeyWasDown = false;
 
   // ---- Extras: help, undo, the move count and the best level, all idle until their keys are used ----
   // A turn the player made in this level, with the board as it was before it.
@@ -50,19 +45,14 @@ class Game {
   bool helpOpen = false;
   // An Esc that closed the help ends nothing until it has been let go.
   bool escClosedHelp = false;
-  // The help and undo keys act when they go down, so each press counts once.
-  bool helpKeyWasDown = false;
-  bool undoKeyWasDown = false;
   // The turns taken back with U, the last one last, for R to make again; a new turn clears them.
   std::vector<TurnMade> turnsUndone;
-  bool redoKeyWasDown = false;
   // The hint: its solver is made at the first H; the hint shows until the next turn, undo, load or
   // level. `hintWaiting`: H came while a turn was under way, so the hint is shown once it is made.
   std::unique_ptr<hint_solver::Solver> hintSolver;
   hint_solver::Hint hint;
   bool hintShown = false;
   bool hintWaiting = false;
-  bool hintKeyWasDown = false;
   // The highest level reached, as the record file beside the save keeps it; `bestLevelToWrite`: the
   // file is missing, damaged or behind, and is written at the next new level.
   int32_t bestLevel = 1;

@@ -56,14 +56,10 @@ std::string Text(const texts::Texts& text, const hint_solver::Hint& hint) {
 }  // namespace hint_line
 
 void Game::HandleHintKeys(bool live) {
-  const bool hintKey = KeyDown(DIK_H) != 0;
-  const bool redoKey = KeyDown(DIK_R) != 0;
   // With the help in front the game's keys wait, these two among them; a key held while the panel
   // closes has to go down anew.
-  if (live && hintKey && !hintKeyWasDown) PressHint();
-  if (live && redoKey && !redoKeyWasDown) RedoTurn();
-  hintKeyWasDown = hintKey;
-  redoKeyWasDown = redoKey;
+  if (live && KeyWentDown(DIK_H)) PressHint();
+  if (live && KeyWentDown(DIK_R)) RedoTurn();
   // A hint asked for while a turn was under way is shown once the turn is made.
   if (hintWaiting && state.turnStep == 0 && undosWaiting == 0) {
     hintWaiting = false;

@@ -42,7 +42,7 @@ std::string LoadFailure(const char* file, LoadResult result) {
 void Game::StartUp() {
   state = GameState{};
   ForgetTurns();
-  helpOpen = escClosedHelp = helpKeyWasDown = undoKeyWasDown = false;
+  helpOpen = escClosedHelp = false;
   ProgramFolder();
   DrawInit();
   FileInit();
@@ -122,13 +122,14 @@ bool Game::HandleKeys() {
     saveUnderWay = false;
   }
   if (live && KeyDown(DIK_L)) LoadGame();
-  // Esc closes an open help instead of ending the game, and ends nothing until it has been let go.
+  // Esc closes an open help instead of ending the game, and ends nothing until it has been let go
+  // (also when let go and pressed again between two polls).
   if (!KeyDown(DIK_ESCAPE)) {
     escClosedHelp = false;
   } else if (helpOpen) {
     helpOpen = false;
     escClosedHelp = true;
-  } else if (!escClosedHelp) {
+  } else if (!escClosedHelp || KeyWentDown(DIK_ESCAPE)) {
     return false;
   }
   HandleExtraKeys(live);
@@ -139,13 +140,9 @@ bool Game::HandleKeys() {
 }
 
 void Game::HandleExtraKeys(bool live) {
-  const bool helpKey = KeyDown(DIK_F1) != 0;
-  if (helpKey && !helpKeyWasDown) helpOpen = !helpOpen;
-  helpKeyWasDown = helpKey;
+  if (KeyWentDown(DIK_F1)) helpOpen = !helpOpen;
   // A key held while the panel closes does not act then: it has to go down anew.
-  const bool undoKey = KeyDown(DIK_U) || KeyDown(DIK_BACK);
-  if (live && undoKey && !undoKeyWasDown) UndoTurn();
-  undoKeyWasDown = undoKey;
+  if (live && (KeyWentDown(DIK_U) || KeyWentDown(DIK_BACK))) UndoTurn();
   // An undo asked for before the panel opened is a turn under way: it goes on beneath the panel.
   RunWaitingUndo();
   HandleHintKeys(live);

@@ -10,7 +10,7 @@ void Game::HandleClicks(bool live) {
     return;
   }
   int32_t x = 0, y = 0;
-  if (MouseClicked(MOUSE_LEFT) && MousePosition(&x, &y)) {
+  if (MouseClicked(MOUSE_LEFT) && MouseClickPosition(MOUSE_LEFT, &x, &y)) {
     const int32_t wheel = click_targets::WheelAt(state, x, y, state.selectedWheel);
     // As an arrow key would, without its pause: a turn under way carries over to the new wheel.
     if (wheel != 0 && wheel == state.selectedWheel) TurnSelectedWheel();

@@ -124,20 +124,16 @@ void Game::HandleSettingsKeys(bool live) {
   }
   settings::Settings changed = settings;
   // The help panel stands in front of the game: its keys, M among them, wait until it is closed.
-  const bool muteKey = KeyDown(DIK_M) != 0;
-  if (live && muteKey && !muteKeyWasDown) {
+  if (live && KeyWentDown(DIK_M)) {
     changed.soundOn = !settings.soundOn;
     SoundSetMuted(!changed.soundOn);
     ShowNotice(changed.soundOn ? text->soundOn : text->soundOff);
   }
-  muteKeyWasDown = muteKey;
   // F2 is the help's own key: it switches every text of the game at once. Whether the panel is in
   // front was decided for the whole poll, so the F1 that opens the panel and F2 do not act together.
-  const bool languageKey = KeyDown(DIK_F2) != 0;
-  if (!live && helpOpen && languageKey && !languageKeyWasDown) {
+  if (!live && helpOpen && KeyWentDown(DIK_F2)) {
     UseLanguage(language == texts::Language::kEnglish ? texts::Language::kGerman : texts::Language::kEnglish);
     changed.language = language;
   }
-  languageKeyWasDown = languageKey;
   KeepSettings(changed);
 }

@@ -50,6 +50,14 @@ int64_t MinorStep(int64_t i, int64_t minor, int64_t major) {
 
 // The first step in [lo, hi) whose minor offset reaches m, or hi; offsets never decrease along a line.
 int64_t FirstStepReaching(int64_t m, int64_t lo, int64_t hi, int64_t minor, int64_t major) {
+  // Where the terms fit 64 bits, as for every line the game draws: MinorStep(i) >= m exactly when
+  // 2 i minor + major - 1 >= 2 major m, which one division answers; a line with no minor extent stays
+  // at offset 0. Other lines are searched step by step in halves.
+  if (major < (int64_t(1) << 30) && m > -(int64_t(1) << 31) && m < (int64_t(1) << 31)) {
+    if (minor == 0) return m <= 0 ? lo : hi;
+    const int64_t need = 2 * major * m - major + 1;
+    return std::clamp(need <= 0 ? int64_t(0) : (need + 2 * minor - 1) / (2 * minor), lo, hi);
+  }
   while (lo < hi) {
     const int64_t mid = lo + (hi - lo) / 2;
     if (MinorStep(mid, minor, major) >= m) hi = mid;

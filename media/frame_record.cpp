@@ -188,8 +188,8 @@ void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_
 
 void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_t height, std::vector<PixelArea>* out,
                   AreaScratch* scratch) {
-  const std::vector<Op>& a = before.Ops();
-  const std::vector<Op>& b = now.Ops();
+  const std::span<const Op> a = before.Ops();
+  const std::span<const Op> b = now.Ops();
   size_t head = 0;
   while (head < a.size() && head < b.size() && now.Same(b[head], before, a[head])) ++head;
   size_t tail = 0;
@@ -199,13 +199,15 @@ void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_
   const size_t n = a.size() - head - tail, m = b.size() - head - tail;
   // Between the shared head and tail: the longest common subsequence, so that an operation added or
   // left out does not make all those after it count as changed.
-  std::vector<uint8_t>& keptA = scratch->keptBefore;
-  std::vector<uint8_t>& keptB = scratch->keptNow;
-  keptA.assign(n, 0);
-  keptB.assign(m, 0);
+  // Plain pointers into the working memory: the checked subscripts of a build with the standard
+  // library's assertions would cost more than the matching itself.
+  scratch->keptBefore.assign(n, 0);
+  scratch->keptNow.assign(m, 0);
+  uint8_t* const keptA = scratch->keptBefore.data();
+  uint8_t* const keptB = scratch->keptNow.data();
   if (n > 0 && m > 0 && (n + 1) * (m + 1) <= kMatchCells) {
-    std::vector<uint16_t>& len = scratch->lengths;
-    len.assign((n + 1) * (m + 1), 0);
+    scratch->lengths.assign((n + 1) * (m + 1), 0);
+    uint16_t* const len = scratch->lengths.data();
     const auto at = [&](size_t i, size_t j) -> uint16_t& { return len[i * (m + 1) + j]; };
     for (size_t i = n; i-- > 0;)
       for (size_t j = m; j-- > 0;)

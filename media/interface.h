@@ -123,6 +123,10 @@ void DrawLineColor(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t colour
 // before is down in the new snapshot even if it was let go meanwhile (and up in the next, unless held).
 int32_t KeyboardPoll();
 int32_t KeyDown(int32_t code);
+// Whether `code` (0 to 255) went down for the last poll: down in its snapshot and either up in the
+// one before or pressed again since it (let go and pressed between two polls). A key that acts on its
+// press asks this: held over many polls it acts once, pressed twice between two polls it acts again.
+int32_t KeyWentDown(int32_t code);
 // Whether `code` (0 to 255) went down since the last KeyboardPoll, asked of the keyboard now without a
 // new snapshot, so the next poll still sees the press: for a long sequence that answers a key before it
 // ends. 0 while the window is in the background.
@@ -143,6 +147,10 @@ int32_t MouseClicked(int32_t button);
 // The frame pixel under the pointer at the last poll; false (and nothing written) when the pointer
 // was not over the picture: outside the window, or on the bars around the picture.
 bool MousePosition(int32_t* x, int32_t* y);
+// The frame pixel the last poll's click of `button` was made on: where it first went down since the
+// poll before (the pointer may have moved on since), or for a click the poll found held where the
+// pointer was then. False (and nothing written) without a click or off the picture.
+bool MouseClickPosition(int32_t button, int32_t* x, int32_t* y);
 
 // ---- Sound ----
 [[nodiscard]] int32_t SoundInit();

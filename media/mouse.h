@@ -1,5 +1,5 @@
 // The mouse's state: the buttons and the pointer's frame pixel at the last successful poll, and the
-// clicks it found.
+// clicks it found with the places they were made at.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,12 @@ struct MouseState {
   uint8_t clicks = 0;          // the buttons clicked at the last poll
   bool over = false;           // the pointer was on the picture at the last successful poll
   int32_t x = 0, y = 0;        // and this frame pixel was under it
+  // Where each click of the last poll was made (the left first): on the picture, and at which pixel.
+  struct Spot {
+    bool over = false;
+    int32_t x = 0, y = 0;
+  };
+  Spot clickedAt[2];
 };
 
 }  // namespace mouse

@@ -8,7 +8,7 @@ KOLORUNDELL_PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-xkb-utils imagemagick x11-utils libxfixes-dev weston libwayland-dev
   libpulse-dev pulseaudio
-  libpng-dev desktop-file-utils appstream lintian dpkg-dev file
+  libpng-dev desktop-file-utils appstream lintian dpkg-dev file valgrind
 )
 
 kolorundell_install_packages() {

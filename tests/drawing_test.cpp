@@ -5,11 +5,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "game/texts.h"
+#include "media/drawing.h"
 #include "media/interface.h"
 #include "media/platform/font/font.h"
 #include "media/runtime.h"
@@ -150,6 +152,31 @@ TEST_F(DrawingTest, LinesFromFarAwayDrawOnlyTheirVisiblePart) {
   Pixels far;
   for (int64_t x = 0; x < kW; ++x) far.push_back({x, 37});
   EXPECT_EQ(Back(), WithPixels(far, 0x0000));
+}
+
+// A line cut by a rectangle, as the frame record draws it into each changed area: exactly the pixels
+// of the whole line that lie inside, for lines in every octant and rectangles that cut them on every
+// side, including ones that hold none of them.
+TEST(PlotLine, ACutLineDrawsExactlyItsPixelsInsideTheRectangle) {
+  std::mt19937 random(31);
+  const auto below = [&](int n) { return int(random() % uint32_t(n)); };
+  for (int trial = 0; trial < 400; ++trial) {
+    const int64_t x0 = below(kW + 40) - 20, y0 = below(kH + 40) - 20;
+    const int64_t dx = below(121) - 60, dy = below(121) - 60;
+    const PixelArea clip = trial % 7 == 0 ? PixelArea{0, 0, kW, kH}
+                                          : PixelArea{below(kW), below(kH), 1 + below(40), 1 + below(30)};
+    Surface s;
+    s.width = kW;
+    s.height = kH;
+    s.pixels.assign(size_t(kW) * kH, kMarker);
+    drawing::PlotLine(s, x0, y0, dx, dy, 0xFFFF, clip);
+    std::vector<uint16_t> expected(size_t(kW) * kH, kMarker);
+    for (const auto& [x, y] : ReferenceLine(x0, y0, dx, dy))
+      if (x >= clip.x && x < clip.x + clip.w && y >= clip.y && y < clip.y + clip.h && x < kW && y < kH)
+        expected[size_t(y * kW + x)] = 0xFFFF;
+    ASSERT_EQ(s.pixels, expected) << "line (" << x0 << "," << y0 << ") by (" << dx << "," << dy << ") in {"
+                                  << clip.x << "," << clip.y << " " << clip.w << "x" << clip.h << "}";
+  }
 }
 
 TEST_F(DrawingTest, ALineOfLengthZeroDrawsNothingAndLeavesTheCursorThere) {

@@ -1,8 +1,10 @@
 // Quick presses and clicks on virtual time: a tap that falls between two polls acts once, as a press
-// held over the next poll does; Esc ends a long scramble at its next step; the open help panel takes
-// the game's keys and clicks and closes on a left click.
+// held over the next poll does; a key acting on its press acts again when pressed again between two
+// polls; Esc ends a long scramble at its next step; the open help panel takes the game's keys and
+// clicks and closes on a left click.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,90 @@ TEST(TapTest, APressAndReleaseBetweenTwoPollsActsOnceAsAPressHeldOverThePollDoes
     if (c.tapKey == DIK_UP) {
       EXPECT_EQ(tapped.selected, kWheelTop);
     }
+  }
+}
+
+// ---- Keys let go and pressed again between two polls ----
+
+// A started game of its own for each case, with the keys as the tests hold them.
+struct KeyedGame {
+  KeyedGame() : p(test_support::StartFresh(game, 7)) {
+    EXPECT_TRUE(game.Pass());  // the first level's scramble
+    game.state.board = test_support::MixedBoard();
+    EXPECT_TRUE(game.Pass());
+  }
+  void Input(Input::Kind kind, int code) { p.AddInputEvent({p.Now(), kind, code}); }
+  // One pass with `code` down at its poll and let go after it; false if the game ended.
+  bool PassWith(int code) {
+    Input(Input::kDown, code);
+    const bool on = game.Pass();
+    Input(Input::kUp, code);
+    return on;
+  }
+  void CentreTurns(int turns) {
+    game.state.selectedWheel = kWheelCentre;
+    for (int i = 0; i < turns; ++i) EXPECT_TRUE(PassWith(DIK_SPACE) && game.Pass());
+  }
+  int TurnSounds() const { return int(test_support::Select(p.Events(), EventKind::kSound, "1").size()); }
+
+  Game game;
+  HeadlessPlatform& p;
+  bool ended = false;
+};
+
+// A key that acts as it goes down acts once however long it is held, and again when let go and
+// pressed anew between two polls, although it is down at both. Each case holds `held`, then lets go
+// `again` and presses it once more before the next poll; `seen` is what the key changes.
+TEST(PressedAgainTest, AKeyThatActsOnItsPressActsAgainWhenPressedAgainBetweenTwoPolls) {
+  using Prepare = void (*)(KeyedGame&);
+  using Seen = int (*)(const KeyedGame&);
+  const Prepare nothing = [](KeyedGame&) {};
+  const Prepare threeTurns = [](KeyedGame& g) { g.CentreTurns(3); };
+  const Prepare threeUndone = [](KeyedGame& g) {
+    g.CentreTurns(3);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(g.PassWith(DIK_U) && g.game.Pass());
+  };
+  const Prepare helpOpen = [](KeyedGame& g) { EXPECT_TRUE(g.PassWith(DIK_F1) && g.game.Pass()); };
+  const Seen moves = [](const KeyedGame& g) { return int(g.game.MoveCount()); };
+  const Seen windowed = [](const KeyedGame& g) { return int(g.p.Windowed()); };
+  const struct {
+    const char* name;
+    std::initializer_list<int> held;
+    int again;
+    Prepare prepare;
+    Seen seen;
+  } kCases[] = {
+      {"F1", {DIK_F1}, DIK_F1, nothing, [](const KeyedGame& g) { return int(g.game.helpOpen); }},
+      {"U", {DIK_U}, DIK_U, threeTurns, moves},
+      {"Backspace", {DIK_BACK}, DIK_BACK, threeTurns, moves},
+      {"R", {DIK_R}, DIK_R, threeUndone, moves},
+      {"F11", {DIK_F11}, DIK_F11, nothing, windowed},
+      {"Alt+Enter", {DIK_LMENU, DIK_RETURN}, DIK_RETURN, nothing, windowed},
+      {"Enter+Alt", {DIK_NUMPADENTER, DIK_RMENU}, DIK_RMENU, nothing, windowed},
+      {"M", {DIK_M}, DIK_M, nothing, [](const KeyedGame& g) { return int(g.game.settings.soundOn); }},
+      {"F2", {DIK_F2}, DIK_F2, helpOpen, [](const KeyedGame& g) { return int(g.game.language); }},
+      // The first H shows the hint, the next makes its turn.
+      {"H", {DIK_H}, DIK_H, [](KeyedGame& g) { g.game.state.selectedWheel = kWheelCentre; },
+       [](const KeyedGame& g) { return int(g.game.hintShown) + 2 * g.TurnSounds(); }},
+      // The Esc that closed the panel ends the game once pressed again.
+      {"Esc", {DIK_ESCAPE}, DIK_ESCAPE, helpOpen,
+       [](const KeyedGame& g) { return int(g.game.helpOpen) + 2 * int(g.ended); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    KeyedGame g;
+    c.prepare(g);
+    const int before = c.seen(g);
+    for (int key : c.held) g.Input(Input::kDown, key);
+    g.ended = !g.game.Pass();
+    const int first = c.seen(g);
+    EXPECT_NE(first, before) << "the first press";
+    for (int i = 0; i < 3 && !g.ended; ++i) g.ended = !g.game.Pass();
+    EXPECT_EQ(c.seen(g), first) << "held over three more polls";
+    g.Input(Input::kUp, c.again);
+    g.Input(Input::kDown, c.again);
+    g.ended = g.ended || !g.game.Pass();
+    EXPECT_NE(c.seen(g), first) << "pressed again between two polls";
   }
 }
 

@@ -223,7 +223,7 @@ TEST_F(KeyboardTest, ResetForgetsTheSnapshot) {
 // Only bit 7 of a snapshot byte says a key is down; a platform may set the others as it likes.
 TEST_F(KeyboardTest, OnlyBit7OfTheSnapshotCounts) {
   struct OtherBits : platform::HeadlessPlatform {
-    bool KeyboardRead(uint8_t keys[256]) override {
+    bool KeyboardRead(uint8_t keys[256], uint8_t*) override {
       std::memset(keys, 0x7F, 256);
       keys[DIK_SPACE] = 0x81;
       return true;

@@ -390,8 +390,8 @@ TEST(HeadlessDriverTest, KeyScriptsTakeScanCodesByNumberFrom0To255) {
     std::string error;
     ASSERT_EQ(p.ParseKeyScript(c.script, &error), c.code >= 0) << error;
     if (c.code < 0) continue;
-    uint8_t keys[256];
-    ASSERT_TRUE(p.KeyboardRead(keys));
+    uint8_t keys[256], pressed[256] = {};
+    ASSERT_TRUE(p.KeyboardRead(keys, pressed));
     for (int code = 0; code < 256; ++code) EXPECT_EQ(keys[code], code == c.code ? 0x80 : 0) << code;
   }
 }

@@ -1,6 +1,6 @@
 // Playing with the mouse on virtual time: clicks select and turn wheels at the pass's poll, the right
-// button undoes, a held button is one click, a click made while the game is busy acts at the next poll;
-// the key script's mouse lines.
+// button undoes, a held button is one click, a click made while the game is busy acts at the next poll
+// and where its button went down; the key script's mouse lines.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -205,6 +205,38 @@ TEST_F(MousePlayTest, APressWhileTheGameIsBusyIsAClickAtTheNextPollAlsoIfLetGoBe
     Lift(platform_->Now());
     ASSERT_TRUE(game_.Pass());
     EXPECT_EQ(game_.state.turnStep, 0) << "one click: a second on the wheel now selected would turn it";
+  }
+}
+
+// A click acts where its button went down, also when the pointer is elsewhere by the poll: a click
+// let go at once and followed by a move (as remote desktops and automation send them), or a button
+// held while the pointer moves on.
+TEST_F(MousePlayTest, AClickActsWhereItsButtonWentDownWhereverThePointerIsAtThePoll) {
+  const struct {
+    const char* how;
+    int downX, downY;  // where the button went down
+    int pollX, pollY;  // where the pointer is at the poll
+    bool letGo;        // let go again before the poll
+    int32_t selected;
+  } kCases[] = {{"an instant click on the top wheel, then over the left one", 425, 225, 325, 325, true, 1},
+                {"an instant click on the top wheel, then off the picture", 425, 225, 900, 100, true, 1},
+                {"held on the top wheel, moved over the left one", 425, 225, 325, 325, false, 1},
+                {"an instant click beside the wheels, then over the top one", 100, 100, 425, 225, true, 5},
+                {"an instant click off the picture, then over the top wheel", -1, -1, 425, 225, true, 5}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.how);
+    game_.state.selectedWheel = 5;
+    ASSERT_TRUE(game_.Pass());
+    const uint32_t now = platform_->Now();
+    MoveTo(c.downX, c.downY, now);
+    Press(now);
+    if (c.letGo) Lift(now);
+    MoveTo(c.pollX, c.pollY, now);
+    ASSERT_TRUE(game_.Pass());
+    EXPECT_EQ(game_.state.selectedWheel, c.selected);
+    Lift(platform_->Now());
+    ASSERT_TRUE(game_.Pass());
+    EXPECT_EQ(game_.state.turnStep, 0);
   }
 }
 

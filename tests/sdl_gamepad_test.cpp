@@ -124,10 +124,10 @@ class GamepadSession {
     joysticks = true;
     if (!sdl.KeyboardInit()) return "no keyboard";
     if (!sdl.ScreenOpen(800, 600, "pad")) return "no screen";
-    uint8_t keys[256];
+    uint8_t keys[256], pressed[256] = {};
     for (const Uint32 start = SDL_GetTicks(); SDL_GetTicks() - start < 2000; SDL_Delay(5)) {
       sdl.PumpWindowEvents();
-      if (sdl.KeyboardRead(keys)) return "";
+      if (sdl.KeyboardRead(keys, pressed)) return "";
     }
     return "the window never got the focus";
   }
@@ -343,7 +343,7 @@ TEST_F(SdlGamepadTest, SdlGameControllerConfigMapsAnUnknownController) {
 class PadPlatform : public platform::HeadlessPlatform {
  public:
   explicit PadPlatform(platform::SdlPlatform& sdl) : sdl_(sdl) {}
-  bool KeyboardRead(uint8_t keys[256]) override { return sdl_.KeyboardRead(keys); }
+  bool KeyboardRead(uint8_t keys[256], uint8_t pressed[256]) override { return sdl_.KeyboardRead(keys, pressed); }
   bool KeyboardPressed(uint8_t code) override { return sdl_.KeyboardPressed(code); }
   bool PumpWindowEvents() override {
     sdl_.PumpWindowEvents();

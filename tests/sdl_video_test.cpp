@@ -708,6 +708,44 @@ TEST_F(SdlWindowTest, ThePointerReadsTheFramePixelUnderItInWindowsOfEveryShape) 
   EXPECT_FALSE(sdl_.PointerRead(&state)) << "the pointer read while another window had the focus";
 }
 
+// A quick click is read at the place its button went down, through the same mapping as the pointer,
+// although the pointer has moved on by the read.
+TEST_F(SdlWindowTest, AQuickClickIsReadWhereItsButtonWentDown) {
+  Open(1700, 1300, /*windowed=*/true);
+  if (IsSkipped()) return;
+  Geometry g = WindowGeometry();
+  if (g.w != 1000 || g.h != 600) {
+    ASSERT_EQ(server_.Run("xdotool windowsize --sync " + g.id + " 1000 600"), 0);
+    PresentUntilShown(Pattern(4), 0, 0, 1, 0, 0, 0, 0);
+    g = WindowGeometry();
+  }
+  const auto at = [&](int x, int y) { return std::to_string(g.x + x) + " " + std::to_string(g.y + y); };
+  platform::Platform::PointerState state;
+  ASSERT_EQ(server_.Run("xdotool mousemove --sync " + at(500, 300)), 0);
+  ASSERT_TRUE(test_support::WaitUntil([&] {
+    sdl_.PumpWindowEvents();
+    sdl_.Present(Pattern(4).data(), 800, 600, kWholeFrame);
+    return sdl_.PointerRead(&state) && state.over;
+  }, 3000)) << "the pointer never came over the picture";
+  // A left click at the window's (x, y), the pointer moved on to (toX, toY) at once; the read of it.
+  const auto click = [&](int x, int y, int toX, int toY) {
+    EXPECT_EQ(server_.Run("xdotool mousemove " + at(x, y) + " click 1 mousemove " + at(toX, toY)), 0);
+    platform::Platform::PointerState read;
+    EXPECT_TRUE(test_support::WaitUntil([&] {
+      sdl_.PumpWindowEvents();
+      return sdl_.PointerRead(&read) && (read.pressed & 1);
+    }, 3000)) << "no click read";
+    return read.pressedAt[0];
+  };
+  // Bars of 100 pixels at the sides: the window's (899, 599) is the frame's last pixel.
+  const platform::Platform::PointerSpot corner = click(899, 599, 150, 20);
+  EXPECT_TRUE(corner.over);
+  EXPECT_EQ(corner.x, 799);
+  EXPECT_EQ(corner.y, 599);
+  // Over a bar the click is on no pixel.
+  EXPECT_FALSE(click(50, 300, 500, 300).over);
+}
+
 // After the focus comes back, each frame shows whole and right although only what changed is handed
 // over: what the window showed while it was in the background is where the next frame starts from.
 TEST_F(SdlWindowTest, AfterTheFocusReturnsEachFrameShowsWhole) {

@@ -1,8 +1,9 @@
-// Frame costs: composing a playing frame with the game's own code, and the real game at rest, turning
-// and in the background under a private Xvfb at three screen sizes: the runtime that composes and hands
-// on only what its record of operations says changed, against the earlier path (every frame composed
-// whole, the changes found on its pixels), side by side in one run; and the game as a Wayland client
-// of weston.
+// Frame costs: composing a playing frame with the game's own code; the real game at rest beside a floor
+// program (the game's set-up presenting one rectangle a frame) on X11 at three screen sizes and as a
+// Wayland client of weston, side by side in one run, with instructions per frame from callgrind; the
+// sound server beside the idle game, from the sound-server probe; and
+// with --earlier the game at rest, turning and in the background under a private Xvfb against the
+// earlier path (every frame composed whole, the changes found on its pixels).
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "game/game.h"
@@ -64,8 +67,9 @@ std::string ReadFile(const std::string& path) {
   return ss.str();
 }
 
-// utime + stime in seconds; negative if it cannot be read.
-double CpuSecondsOf(pid_t pid) {
+// utime + stime in seconds; negative if it cannot be read. In clock ticks (10 ms), too coarse for a
+// window of a few seconds at under 1 % of a core.
+double TickCpuSecondsOf(pid_t pid) {
   const std::string all = ReadFile("/proc/" + std::to_string(pid) + "/stat");
   const size_t close = all.rfind(')');
   if (close == std::string::npos) return -1;
@@ -75,6 +79,23 @@ double CpuSecondsOf(pid_t pid) {
   long long utime = 0, stime = 0;
   fields >> utime >> stime;
   return fields ? double(utime + stime) / double(sysconf(_SC_CLK_TCK)) : -1;
+}
+
+std::vector<std::string> Threads(pid_t pid);
+
+// The CPU time of the process's threads in seconds, to the nanosecond (the scheduler's own count per
+// thread); by the clock ticks where that is not to be had. A thread that has ended is no longer in
+// the sum, so differences hold over windows in which none ends.
+double CpuSecondsOf(pid_t pid) {
+  long long ns = 0;
+  bool any = false;
+  for (const std::string& tid : Threads(pid)) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/task/" + tid + "/schedstat");
+    if (stat.empty()) continue;
+    ns += std::atoll(stat.c_str());
+    any = true;
+  }
+  return any ? double(ns) / 1e9 : TickCpuSecondsOf(pid);
 }
 
 // A "Name:  value ..." line of a status file, as a number.
@@ -249,6 +270,8 @@ struct Shared {
   } steps[32];
   std::atomic<int> stepCount;
   int64_t execNs;  // when the child called exec
+  // The largest frame area the last present named: at rest, the level line.
+  std::atomic<int> areaX, areaY, areaW, areaH;
 };
 
 // The game's own SDL platform, with each start-up call timed and each present counted.
@@ -295,6 +318,15 @@ class MeasuredPlatform : public platform::SdlPlatform {
     }
     shared_->presents.fetch_add(1, std::memory_order_relaxed);
     shared_->pixels.fetch_add(PixelsLastPresented(), std::memory_order_relaxed);
+    const auto largest = std::max_element(changed.begin(), changed.end(), [](const auto& a, const auto& b) {
+      return int64_t(a.w) * a.h < int64_t(b.w) * b.h;
+    });
+    if (largest != changed.end()) {
+      shared_->areaX = largest->x;
+      shared_->areaY = largest->y;
+      shared_->areaW = largest->w;
+      shared_->areaH = largest->h;
+    }
   }
  private:
   Shared* shared_;
@@ -518,6 +550,274 @@ Figures RunGame(const Xvfb& x, const std::string& mode, double idleSeconds, doub
 
 double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
+// ---- (b) The game beside the floor: the least a frame at rest costs with the game's set-up ----
+
+// The floor program and the game as the benchmark finds them beside itself.
+std::string floorProgram;
+
+// A program started in a child with some variables set (an empty value unsets one), its output
+// dropped; killed and reaped when it goes.
+class Child {
+ public:
+  using Env = std::vector<std::pair<std::string, std::string>>;
+  Child(const Env& env, const std::vector<std::string>& argv) {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    for (const auto& [name, value] : env) {
+      if (value.empty()) unsetenv(name.c_str());
+      else setenv(name.c_str(), value.c_str(), 1);
+    }
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() { Stop(); }
+  void Stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
+  bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+  pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// One display for one program: an Xvfb, and weston inside it for the Wayland path.
+struct Session {
+  Xvfb x;
+  Weston weston;
+  bool wayland = false;
+  bool Start(int width, int height, bool onWayland) {
+    wayland = onWayland;
+    if (!x.Start(std::to_string(width) + "x" + std::to_string(height) + "x24")) return false;
+    return !wayland || weston.Start(x, width, height);
+  }
+  // The display's variables for a client, as GameRun sets them.
+  Child::Env Env() const {
+    Child::Env env = {{"SDL_VIDEODRIVER", ""}};
+    if (!std::getenv("SDL_AUDIODRIVER")) env.push_back({"SDL_AUDIODRIVER", "dummy"});
+    if (wayland) {
+      env.insert(env.end(), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", weston.Socket()}, {"XDG_RUNTIME_DIR", weston.RuntimeDir()}});
+    } else {
+      env.insert(env.end(), {{"DISPLAY", x.Display()}, {"WAYLAND_DISPLAY", ""}});
+    }
+    return env;
+  }
+  double ServerCpuSeconds() const { return ::ServerCpuSeconds(x, wayland ? &weston : nullptr); }
+};
+
+// The function whose calls count the frames under callgrind, by a part of its name.
+constexpr const char* kGameFrame = "SdlPlatform::Present(";
+constexpr const char* kFloorFrame = "Presenter::Present(";
+
+// From a callgrind dump: all instructions counted, and the calls of functions whose name holds `name`.
+bool ReadCallgrind(const std::string& path, const std::string& name, uint64_t* instructions, uint64_t* calls) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::vector<std::string> names;  // by the number callgrind gives a name the first time
+  bool counting = false;
+  *instructions = *calls = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("summary:", 0) == 0) {
+      *instructions = std::strtoull(line.c_str() + 8, nullptr, 10);
+      continue;
+    }
+    const bool callee = line.rfind("cfn=(", 0) == 0;
+    if (callee || line.rfind("fn=(", 0) == 0) {
+      const size_t open = line.find('('), close = line.find(')');
+      const size_t id = std::strtoull(line.c_str() + open + 1, nullptr, 10);
+      if (id >= names.size()) names.resize(id + 1);
+      if (close + 2 <= line.size()) names[id] = line.substr(close + 2);
+      if (callee) counting = names[id].find(name) != std::string::npos;
+      continue;
+    }
+    if (counting && line.rfind("calls=", 0) == 0) {
+      *calls += std::strtoull(line.c_str() + 6, nullptr, 10);
+      counting = false;
+    }
+  }
+  return *instructions > 0;
+}
+
+// Instructions per presented frame of `argv` under callgrind, counted over `seconds` once `settle`
+// seconds have passed (the program starts slowly under the simulator); the frames are the calls of the
+// function named by `frame`. Negative if valgrind is missing or the count failed.
+double InstructionsPerFrame(const Session& session, std::vector<std::string> argv, const char* frame, double settle,
+                            double seconds) {
+  const std::string out = "/tmp/kolorundell-benchmark-" + std::to_string(getpid()) + "-callgrind";
+  argv.insert(argv.begin(), {"valgrind", "--tool=callgrind", "--instr-atstart=no", "--callgrind-out-file=" + out});
+  Child program(session.Env(), argv);
+  SleepMs(int(settle * 1000));
+  if (!program.Running()) return -1;
+  const std::string pid = std::to_string(program.Pid());
+  const auto control = [&](const char* what) {
+    return std::system(("callgrind_control " + std::string(what) + " " + pid + " >/dev/null 2>&1").c_str()) == 0;
+  };
+  if (!control("-z") || !control("-i on")) return -1;
+  SleepMs(int(seconds * 1000));
+  control("-d");
+  uint64_t instructions = 0, calls = 0;
+  bool read = false;
+  for (int i = 0; i < 50 && !read; ++i) {
+    SleepMs(100);
+    read = ReadCallgrind(out + ".1", frame, &instructions, &calls);
+  }
+  program.Stop();
+  std::error_code ec;
+  std::filesystem::remove(out, ec);
+  std::filesystem::remove(out + ".1", ec);
+  return read && calls > 0 ? double(instructions) / double(calls) : -1;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// What one program and its display cost at rest, medians over the windows.
+struct AtRest {
+  double cpu = 0, server = 0, both = 0, wakeups = 0, framesPerSecond = 0, instructionsPerFrame = -1;
+  double rssMb = 0;
+  int threads = 0;
+};
+
+struct SideBySide {
+  AtRest game, floor;
+  double ratio = 0;  // median of the windows' ratios of game + server to floor + server
+  double turning = -1;  // game + server while Space is held on the centre wheel
+  bool ok = false;
+};
+
+struct ScreenRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The screen rectangle a frame area covers on a width x height screen (a seam pixel more on each
+// side where the scale is not whole), as the sharp scaler places the picture.
+ScreenRect ScreenRectOf(int x, int y, int w, int h, int width, int height) {
+  const double scale = std::min(width / 800.0, height / 600.0);
+  const int ox = (width - int(800 * scale)) / 2, oy = (height - int(600 * scale)) / 2;
+  const int x0 = ox + int(std::floor(x * scale)), y0 = oy + int(std::floor(y * scale));
+  const int x1 = ox + int(std::ceil((x + w) * scale)), y1 = oy + int(std::ceil((y + h) * scale));
+  return {x0, y0, std::min(width, x1 + 1) - x0, std::min(height, y1 + 1) - y0};
+}
+
+void ReadRest(pid_t pid, AtRest* r) {
+  std::string status = "\n";
+  status += ReadFile("/proc/" + std::to_string(pid) + "/status");
+  r->rssMb = double(StatusValue(status, "VmHWM")) / 1024;
+  r->threads = int(Threads(pid).size());
+}
+
+// The game and the floor program side by side, each on a display of its own of width x height:
+// `windows` windows of `seconds` at rest, the game turning, and both under callgrind.
+SideBySide RunSideBySide(int width, int height, bool wayland, int windows, double seconds, bool turn,
+                         double callgrindSettle, double callgrindSeconds) {
+  SideBySide out;
+  Session gameDisplay, floorDisplay;
+  if (!gameDisplay.Start(width, height, wayland) || !floorDisplay.Start(width, height, wayland)) return out;
+  ScreenRect rect;
+  {
+    GameRun game(gameDisplay.x, "record", wayland ? &gameDisplay.weston : nullptr);
+    if (!game.Stats() || game.Pid() <= 0) return out;
+    // Past the first scramble and its progress screen: the playing screen at rest.
+    SleepMs(3500);
+    const Shared* shared = game.Stats();
+    rect = ScreenRectOf(shared->areaX, shared->areaY, shared->areaW, shared->areaH, width, height);
+    Child floor(floorDisplay.Env(), {floorProgram, std::to_string(rect.x), std::to_string(rect.y),
+                                     std::to_string(rect.w), std::to_string(rect.h)});
+    SleepMs(1500);
+    std::vector<double> ratios;
+    std::vector<double> g[4], f[4];  // cpu, server, both, wake-ups
+    double frames = 0;
+    for (int i = 0; i < windows && game.Running() && floor.Running(); ++i) {
+      const double g0 = CpuSecondsOf(game.Pid()), gs0 = gameDisplay.ServerCpuSeconds();
+      const double f0 = CpuSecondsOf(floor.Pid()), fs0 = floorDisplay.ServerCpuSeconds();
+      const long long gw0 = ContextSwitches(game.Pid()), fw0 = ContextSwitches(floor.Pid());
+      const uint64_t p0 = game.Stats()->presents;
+      const auto t0 = Clock::now();
+      std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+      const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+      const double gc = (CpuSecondsOf(game.Pid()) - g0) / t * 100, gs = (gameDisplay.ServerCpuSeconds() - gs0) / t * 100;
+      const double fc = (CpuSecondsOf(floor.Pid()) - f0) / t * 100, fs = (floorDisplay.ServerCpuSeconds() - fs0) / t * 100;
+      g[0].push_back(gc), g[1].push_back(gs), g[2].push_back(gc + gs);
+      f[0].push_back(fc), f[1].push_back(fs), f[2].push_back(fc + fs);
+      g[3].push_back(double(ContextSwitches(game.Pid()) - gw0) / t);
+      f[3].push_back(double(ContextSwitches(floor.Pid()) - fw0) / t);
+      ratios.push_back(Ratio(gc + gs, fc + fs));
+      frames += double(game.Stats()->presents - p0) / t;
+    }
+    if (ratios.size() < size_t(windows)) return out;
+    const auto fill = [](AtRest* r, std::vector<double>* v) {
+      r->cpu = Median(v[0]), r->server = Median(v[1]), r->both = Median(v[2]), r->wakeups = Median(v[3]);
+    };
+    fill(&out.game, g);
+    fill(&out.floor, f);
+    out.game.framesPerSecond = frames / double(windows);
+    out.ratio = Median(ratios);
+    ReadRest(game.Pid(), &out.game);
+    ReadRest(floor.Pid(), &out.floor);
+    if (turn) {
+      // Space held on the centre wheel, which the game selects after every scramble: turn after turn.
+      const std::string display = "DISPLAY=" + gameDisplay.x.Display() + " ";
+      const double g0 = CpuSecondsOf(game.Pid()), gs0 = gameDisplay.ServerCpuSeconds();
+      const auto t0 = Clock::now();
+      if (std::system((display + "xdotool keydown space").c_str()) != 0) std::printf("(xdotool failed)\n");
+      std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+      const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+      out.turning = (CpuSecondsOf(game.Pid()) - g0 + gameDisplay.ServerCpuSeconds() - gs0) / t * 100;
+      if (std::system((display + "xdotool keyup space").c_str()) != 0) std::printf("(xdotool failed)\n");
+    }
+    out.ok = game.Running() && floor.Running();
+  }
+  // Under callgrind, one at a time on the displays they had: the installed game as a player starts it.
+  out.game.instructionsPerFrame = InstructionsPerFrame(gameDisplay, {gameProgram}, kGameFrame, callgrindSettle,
+                                                       callgrindSeconds);
+  out.floor.instructionsPerFrame =
+      InstructionsPerFrame(floorDisplay, {floorProgram, std::to_string(rect.x), std::to_string(rect.y),
+                                          std::to_string(rect.w), std::to_string(rect.h)},
+                           kFloorFrame, callgrindSettle / 2, callgrindSeconds);
+  std::printf("  the floor presents the screen rectangle %d,%d %dx%d (the level line's)\n", rect.x, rect.y, rect.w,
+              rect.h);
+  return out;
+}
+
+void PrintSideBySide(bool wayland, int width, int height, const SideBySide& r) {
+  const auto row = [](const char* what, double game, double floor, const char* format, const char* note = "") {
+    char a[32], b[32];
+    std::snprintf(a, sizeof a, format, game);
+    std::snprintf(b, sizeof b, format, floor);
+    std::printf("    %-40s %12s %12s  %s\n", what, a, b, note);
+  };
+  std::printf("  %s %d x %d%s\n", wayland ? "Wayland (weston)" : "X11", width, height,
+              r.ok ? "" : "  (a run ended early)");
+  std::printf("    %-40s %12s %12s\n", "", "game", "floor");
+  row("program, % of one core", r.game.cpu, r.floor.cpu, "%.2f");
+  row(wayland ? "weston + its X server, %" : "X server, %", r.game.server, r.floor.server, "%.2f");
+  row("program + server, %", r.game.both, r.floor.both, "%.2f");
+  std::printf("    %-40s %12.2f %12s  goal <= 1.3\n", "ratio of program + server to the floor's", r.ratio, "");
+  row("instructions per frame at rest (callgrind)", r.game.instructionsPerFrame, r.floor.instructionsPerFrame, "%.0f",
+      width == 1920 && !wayland ? "goal <= 200000 (game)" : "");
+  row("wake-ups per second (all threads)", r.game.wakeups, r.floor.wakeups, "%.1f");
+  row("peak RSS, MB", r.game.rssMb, r.floor.rssMb, "%.1f");
+  row("threads", r.game.threads, r.floor.threads, "%.0f");
+  std::printf("    %-40s %12.1f\n", "frames presented per second (game)", r.game.framesPerSecond);
+  if (r.turning >= 0)
+    std::printf("    %-40s %12.2f %12s  goal <= 2 %%\n", "turning (Space held, centre): game + X, %", r.turning, "");
+}
+
 // One figure of both paths, with the goal it is measured against (empty if none).
 void PrintRow(const char* what, double recorded, double earlier, const char* format, const char* goal = "") {
   char a[32], b[32];
@@ -548,19 +848,45 @@ void PrintSteps(const Figures& f) {
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--play") == 0) PlayAsTheGame(argv[2], argv[3], argv[4]);
-  bool quick = false;
+  bool quick = false, earlier = false;
   gameProgram = game_files::ExecutableFolder() + "kolorundell";
+  floorProgram = game_files::ExecutableFolder() + "frame_floor";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+    else if (std::strcmp(argv[i], "--earlier") == 0) earlier = true;
     else if (std::strcmp(argv[i], "--game") == 0 && i + 1 < argc) gameProgram = argv[++i];
     else {
-      std::fprintf(stderr, "usage: frame_benchmark [--quick] [--game PROGRAM]\n");
+      std::fprintf(stderr, "usage: frame_benchmark [--quick] [--earlier] [--game PROGRAM]\n");
       return 2;
     }
   }
   const double idleSeconds = quick ? 3 : 10, turnSeconds = quick ? 3 : 10, backgroundSeconds = quick ? 3 : 10;
 
   if (!ComposeWithTheGame()) return 1;
+
+  // The game beside the floor program, each on a display of its own, in the same run.
+  const int windows = quick ? 3 : 5;
+  const double window = quick ? 3 : 12;
+  std::printf("\n(b) the game (%s) beside the floor program (%s), each on a display of its own without a window "
+              "manager; medians of %d windows of %g s at rest, instructions per frame counted by callgrind:\n",
+              gameProgram.c_str(), floorProgram.c_str(), windows, window);
+  const struct {
+    int width, height;
+    bool wayland;
+  } kPaths[] = {{800, 600, false}, {1920, 1080, false}, {3840, 2160, false}, {1920, 1080, true}};
+  for (const auto& path : kPaths) {
+    const bool turn = path.width == 1920 && !path.wayland;
+    const SideBySide r = RunSideBySide(path.width, path.height, path.wayland, windows, window, turn, quick ? 10 : 14,
+                                       quick ? 4 : 8);
+    PrintSideBySide(path.wayland, path.width, path.height, r);
+  }
+  // The sound server's share with and without the game idle, from the probe beside the benchmark, which
+  // starts a private PulseAudio with a null sink.
+  std::printf("\n(c) the sound server, from %ssound_server_probe:\n", game_files::ExecutableFolder().c_str());
+  std::fflush(stdout);
+  const std::string probe = game_files::ExecutableFolder() + "sound_server_probe " + std::to_string(int(window));
+  if (std::system(probe.c_str()) != 0) std::printf("  (the probe measured nothing: see above)\n");
+  if (!earlier) return 0;
 
   std::vector<std::string> screens = {"800x600x24", "1280x1024x24", "1920x1080x24"};
   if (const char* only = std::getenv("KOLORUNDELL_BENCHMARK_SCREEN")) screens = {only};

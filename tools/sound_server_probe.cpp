@@ -7,6 +7,7 @@
 #include <pulse/simple.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +44,8 @@ class PrivateServer {
     pid_ = fork();
     if (pid_ < 0) return *why = "fork failed", false;
     if (pid_ == 0) {
+      // A probe that is stopped short takes its server with it.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
       setenv("HOME", dir_.c_str(), 1);
       setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
       const std::string log = dir_ + "/log";

@@ -61,9 +61,10 @@ class Platform {
   // ---- Keyboard ----
   virtual bool KeyboardInit() = 0;
   // Fills 256 bytes by DirectInput scan code, bit 7 set for a key that is down or went down since the
-  // last read (a tap between two reads is seen once). False while not in the foreground; presses made
-  // before the focus went or came back are not kept.
-  virtual bool KeyboardRead(uint8_t keys[256]) = 0;
+  // last read (a tap between two reads is seen once), and bit 7 of `pressed` (256 bytes, cleared by the
+  // caller) for those that went down since the last read, also when held now. False while not in the
+  // foreground; presses made before the focus went or came back are not kept.
+  virtual bool KeyboardRead(uint8_t keys[256], uint8_t pressed[256]) = 0;
   // Whether `code` went down since the last KeyboardRead, asked now; the press stays for that read.
   // False while not in the foreground.
   virtual bool KeyboardPressed(uint8_t code) = 0;
@@ -71,12 +72,18 @@ class Platform {
   // ---- Mouse ----
   // Bit 0 the left button, bit 1 the right, held now and pressed since the last read (even if let go
   // again); `over` whether the pointer is on the picture, and then the frame pixel under it (the
-  // picture's scaling and bars taken off).
+  // picture's scaling and bars taken off); for each button of `pressed` the same of the place where it
+  // first went down since the last read (the left in pressedAt[0]), which a quick click acts on.
+  struct PointerSpot {
+    bool over = false;
+    int x = 0, y = 0;
+  };
   struct PointerState {
     uint8_t buttons = 0;
     uint8_t pressed = 0;
     bool over = false;
     int x = 0, y = 0;
+    PointerSpot pressedAt[2];
   };
   // The pointer now. False while not in the foreground.
   virtual bool PointerRead(PointerState* state) = 0;

@@ -82,7 +82,7 @@ void HeadlessPlatform::ApplyInputUpTo(uint32_t ms) {
       case InputEvent::kLeave: pointerInWindow_ = false; break;
       case InputEvent::kPress:
         pointer_.buttons = uint8_t(pointer_.buttons | e.code);
-        if (active_) presses_.MarkButtons(uint8_t(e.code));
+        if (active_) presses_.MarkButtons(uint8_t(e.code), {PointerOnScreen(), pointer_.x, pointer_.y});
         break;
       case InputEvent::kRelease: pointer_.buttons = uint8_t(pointer_.buttons & ~e.code); break;
     }
@@ -161,18 +161,25 @@ bool HeadlessPlatform::PointerRead(PointerState* state) {
   ApplyInputUpTo(now_);
   if (!active_) return false;
   *state = pointer_;
-  state->pressed = presses_.TakeButtons();
-  state->over = pointerInWindow_ && pointer_.x >= 0 && pointer_.x < width_ && pointer_.y >= 0 && pointer_.y < height_;
+  const PressLatch::Buttons presses = presses_.TakeButtons();
+  state->pressed = presses.pressed;
+  for (size_t b = 0; b < presses.at.size(); ++b)
+    state->pressedAt[b] = {presses.at[b].inside, presses.at[b].x, presses.at[b].y};
+  state->over = PointerOnScreen();
   return true;
+}
+
+bool HeadlessPlatform::PointerOnScreen() const {
+  return pointerInWindow_ && pointer_.x >= 0 && pointer_.x < width_ && pointer_.y >= 0 && pointer_.y < height_;
 }
 
 bool HeadlessPlatform::KeyboardInit() { return !Fails("keyboard"); }
 
-bool HeadlessPlatform::KeyboardRead(uint8_t keys[256]) {
+bool HeadlessPlatform::KeyboardRead(uint8_t keys[256], uint8_t pressed[256]) {
   ApplyInputUpTo(now_);
   if (!active_) return false;
   std::memcpy(keys, keys_, 256);
-  presses_.TakeKeys(keys);
+  presses_.TakeKeys(keys, pressed);
   return true;
 }
 

@@ -91,7 +91,7 @@ class HeadlessPlatform : public Platform {
   bool ScreenSwitch(bool windowed) override;
   bool ScreenWindowed() const override { return windowed_; }
   bool KeyboardInit() override;
-  bool KeyboardRead(uint8_t keys[256]) override;
+  bool KeyboardRead(uint8_t keys[256], uint8_t pressed[256]) override;
   bool KeyboardPressed(uint8_t code) override;
   bool PointerRead(PointerState* state) override;
   bool AudioInit() override;
@@ -119,6 +119,8 @@ class HeadlessPlatform : public Platform {
   // A shot or the log could not be written: says so on stderr and ends the process with status 2.
   [[noreturn]] void OutputFailed(const std::string& what);
   bool Fails(const char* step) const;
+  // Whether the pointer is over the picture now: in the window and within the frame.
+  bool PointerOnScreen() const;
 
   uint32_t now_ = 0;
   BasicFramePacer<VirtualClock> pacer_;

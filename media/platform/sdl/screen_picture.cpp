@@ -41,6 +41,21 @@ void Coalesce(std::vector<Area>* areas) {
 
 }  // namespace
 
+void KeepAreas(const uint16_t* frame, int width, int height, std::span<const platform::FrameArea> changed,
+               uint16_t* kept) {
+  for (const platform::FrameArea& c : changed) {
+    const Area a = Clip({0, 0, width, height}, {c.x, c.y, c.w, c.h});
+    for (int y = a.y; y < a.y + a.h; ++y) {
+      const size_t at = size_t(y) * size_t(width) + size_t(a.x);
+      std::memcpy(kept + at, frame + at, size_t(a.w) * sizeof(uint16_t));
+    }
+  }
+}
+
+void ScreenPicture::Keep(const uint16_t* frame, std::span<const platform::FrameArea> changed) {
+  if (!shown_.empty()) KeepAreas(frame, frameW_, frameH_, changed, shown_.data());
+}
+
 void ScreenPicture::SetTarget(int frameW, int frameH, int screenW, int screenH) {
   frameW_ = frameW;
   frameH_ = frameH;

@@ -13,6 +13,10 @@
 
 namespace present {
 
+// Copies the `changed` rectangles (clipped to the frame) of a width x height `frame` into `kept`.
+void KeepAreas(const uint16_t* frame, int width, int height, std::span<const platform::FrameArea> changed,
+               uint16_t* kept);
+
 class ScreenPicture {
  public:
   // A new or resized target of screenW x screenH (its content unknown): the next update clears all of
@@ -32,6 +36,12 @@ class ScreenPicture {
   // display must be given.
   const std::vector<Area>& Update(const uint16_t* frame, std::span<const platform::FrameArea> changed, uint32_t* target,
                                   size_t pitch);
+  // The frame the target shows, while changes are looked for (else empty): the last update's.
+  std::span<const uint16_t> Shown() const { return shown_; }
+  // A frame that could not be drawn: its `changed` rectangles are kept as the frame shown all the same,
+  // so that Shown() stays the newest frame (the next update after a lost display draws whole anyway).
+  void Keep(const uint16_t* frame, std::span<const platform::FrameArea> changed);
+
   // Screen pixels written by the last update.
   uint64_t PixelsWritten() const { return pixelsWritten_; }
   const SharpScaler& Scaler() const { return scaler_; }

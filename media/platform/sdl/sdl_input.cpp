@@ -1,6 +1,7 @@
 // SDL2 keyboard and close requests: SDL's key state (with the game controllers' keys), read while our
 // window has the focus, by DirectInput scan code (letters by the layout's labels), with the presses SDL
-// queued since the last read latched so that a quick tap is not lost; the desktop's request to quit.
+// queued since the last read latched so that a quick tap is not lost (the pointer's watch latches the
+// buttons); the desktop's request to quit.
 #include <SDL.h>
 
 #include <atomic>
@@ -22,14 +23,6 @@ std::atomic<bool> quitQueued{false};
 KeyLayout layout;
 PressLatch presses;
 
-uint8_t ButtonBit(Uint8 button) {
-  switch (button) {
-    case SDL_BUTTON_LEFT: return 1;
-    case SDL_BUTTON_RIGHT: return 2;
-  }
-  return 0;
-}
-
 // Runs as SDL queues each event, whoever takes it off the queue later.
 int WatchInput(void*, SDL_Event* event) {
   switch (event->type) {
@@ -40,7 +33,6 @@ int WatchInput(void*, SDL_Event* event) {
         if (const uint8_t code = layout.Dik(event->key.keysym.scancode)) presses.MarkKey(code);
       }
       break;
-    case SDL_MOUSEBUTTONDOWN: presses.MarkButtons(ButtonBit(event->button.button)); break;
     case SDL_KEYMAPCHANGED: layout.BuildFromSdl(); break;
     case SDL_WINDOWEVENT:
       if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST || event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
@@ -89,13 +81,13 @@ bool SdlPlatform::CloseRequested() {
   return quitQueued;
 }
 
-bool SdlPlatform::KeyboardRead(uint8_t keys[256]) {
+bool SdlPlatform::KeyboardRead(uint8_t keys[256], uint8_t pressed[256]) {
   if (!Focused(video_)) return false;
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);
   if (!state) return false;
   layout.Map(state, count, keys);
-  presses.TakeKeys(keys);
+  presses.TakeKeys(keys, pressed);
   gamepad::AddKeys(keys);
   return true;
 }

@@ -45,7 +45,7 @@ class SdlPlatform : public Platform {
   bool ScreenWindowed() const override;
 
   bool KeyboardInit() override;
-  bool KeyboardRead(uint8_t keys[256]) override;
+  bool KeyboardRead(uint8_t keys[256], uint8_t pressed[256]) override;
   bool KeyboardPressed(uint8_t code) override;
   bool PointerRead(PointerState* state) override;
 

@@ -21,9 +21,24 @@ struct PointerWatch {
 };
 PointerWatch watch;
 
-// Runs as SDL queues each event. SDL reports a pointer that a window appears under, grows under or is
-// moved under as motion too; only a pointer that left its place on the desktop has moved.
-int WatchForMotion(void*, SDL_Event* event) {
+uint8_t ButtonBit(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+  }
+  return 0;
+}
+
+// Runs as SDL queues each event. A press is latched with the window point it went down at, so that a
+// click let go before the next read acts where it was made, not where the pointer went after it.
+// SDL reports a pointer that a window appears under, grows under or is moved under as motion too; only
+// a pointer that left its place on the desktop has moved.
+int WatchPointer(void*, SDL_Event* event) {
+  if (event->type == SDL_MOUSEBUTTONDOWN) {
+    const bool ours = watch.window && SDL_GetWindowFromID(event->button.windowID) == watch.window;
+    SdlPresses().MarkButtons(ButtonBit(event->button.button), {ours, event->button.x, event->button.y});
+    return 0;
+  }
   if (event->type != SDL_MOUSEMOTION || !watch.window || SDL_GetWindowFromID(event->motion.windowID) != watch.window)
     return 0;
   int windowX = 0, windowY = 0;
@@ -45,11 +60,11 @@ void PointerWatchStart(SDL_Window* window) {
   SDL_GetGlobalMouseState(&watch.desktopX, &watch.desktopY);
   SDL_ShowCursor(SDL_DISABLE);
   watch.cursorShown = false;
-  SDL_AddEventWatch(WatchForMotion, nullptr);
+  SDL_AddEventWatch(WatchPointer, nullptr);
 }
 
 void PointerWatchStop() {
-  SDL_DelEventWatch(WatchForMotion, nullptr);
+  SDL_DelEventWatch(WatchPointer, nullptr);
   watch.window = nullptr;
 }
 
@@ -77,8 +92,15 @@ bool SdlPlatform::PointerRead(PointerState* state) {
   *state = PointerState{};
   state->buttons = uint8_t((buttons & SDL_BUTTON_LMASK ? 1 : 0) | (buttons & SDL_BUTTON_RMASK ? 2 : 0));
   // A click whose press and release both came since the last read (an automated or remote click, a
-  // touchpad's tap) has left the state as it was; the press was noted as SDL queued it.
-  state->pressed = SdlPresses().TakeButtons();
+  // touchpad's tap) has left the state as it was; the press was noted as SDL queued it, with its place,
+  // which goes through the same mapping as the pointer's.
+  const PressLatch::Buttons presses = SdlPresses().TakeButtons();
+  state->pressed = presses.pressed;
+  for (size_t b = 0; b < presses.at.size(); ++b) {
+    const PressLatch::Spot& at = presses.at[b];
+    PointerSpot& spot = state->pressedAt[b];
+    spot.over = at.inside && SdlFramePixelAt(video_, at.x, at.y, &spot.x, &spot.y);
+  }
   state->over = SDL_GetMouseFocus() == window && SdlFramePixelAt(video_, x, y, &state->x, &state->y);
   return true;
 }

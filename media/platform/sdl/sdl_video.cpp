@@ -45,7 +45,8 @@ struct SdlPlatform::Video {
   int canvasWidth = 0, canvasHeight = 0;
   present::ScreenPicture picture;
   std::vector<present::Area> drawn;  // the screen rectangles of the frame drawn last, not shown yet
-  // The frame last presented, from which a window of a new size is drawn whole at once.
+  // The frame last presented, from which a window of a new size is drawn whole at once, where the
+  // picture does not keep it.
   std::vector<uint16_t> shown;
   uint64_t pixelsLastPresented = 0;
 };
@@ -398,6 +399,8 @@ bool SdlPlatform::PumpWindowEvents() {
         // the window would show its old picture in a corner until the focus came back.
         if (v.open) {
           const FrameArea all[] = {{0, 0, v.frameWidth, v.frameHeight}};
+          // A copy: drawing whole, the picture starts its own from black.
+          if (!v.picture.Shown().empty()) v.shown.assign(v.picture.Shown().begin(), v.picture.Shown().end());
           if (!DrawFrame(v.shown.data(), all, /*whole=*/true) || !v.canvas->Show(v.drawn))
             v.picture.Invalidate(/*bars=*/true);
         }
@@ -429,12 +432,12 @@ void SdlPlatform::Present(const uint16_t* pixels, int width, int height, std::sp
   Video& v = *video_;
   if (!v.open || !pixels || width != v.frameWidth || height != v.frameHeight) return;
   const bool drawn = DrawFrame(pixels, changed, /*whole=*/false);
-  for (const FrameArea& a : changed) {
-    const int x0 = std::max(a.x, 0), x1 = std::min(a.x + a.w, width);
-    for (int y = std::max(a.y, 0); y < std::min(a.y + a.h, height) && x0 < x1; ++y) {
-      const size_t at = size_t(y) * size_t(width) + size_t(x0);
-      std::copy(pixels + at, pixels + at + size_t(x1 - x0), v.shown.begin() + ptrdiff_t(at));
-    }
+  // The picture keeps the frame it shows while it looks for changes; a frame it could not draw is
+  // kept there all the same, for a redraw at a new size.
+  if (!v.picture.Shown().empty()) {
+    if (!drawn) v.picture.Keep(pixels, changed);
+  } else {
+    present::KeepAreas(pixels, width, height, changed, v.shown.data());
   }
   // The frame waits for its own slot (vsync is not to be trusted here); an unchanged frame waits too,
   // so that the game's pace stays the display's.

@@ -356,6 +356,29 @@ TEST(MousePositionTest, IsUnknownOnceThePointerLeaves) {
   EXPECT_FALSE(MousePosition(&x, &y));
 }
 
+// Each button reads as held while it is down; a press made again between two polls while the button
+// was down at the first (let go and pressed anew) is a click of its own.
+TEST(MouseButtonsTest, EachReadsAsHeldAndAPressAgainBetweenPollsIsAClick) {
+  HeadlessPlatform& p = test_support::FreshPlatform();
+  p.AddInputEvent({0, Input::kMove, 0, 10, 10});
+  p.AddInputEvent({0, Input::kPress, 2});
+  ASSERT_EQ(MousePoll(), 1);
+  EXPECT_TRUE(MouseDown(MOUSE_RIGHT));
+  EXPECT_FALSE(MouseDown(MOUSE_LEFT));
+  EXPECT_TRUE(MouseClicked(MOUSE_RIGHT));
+  p.AddInputEvent({0, Input::kPress, 1});
+  ASSERT_EQ(MousePoll(), 1);
+  EXPECT_TRUE(MouseDown(MOUSE_LEFT));
+  EXPECT_TRUE(MouseDown(MOUSE_RIGHT));
+  EXPECT_FALSE(MouseClicked(MOUSE_RIGHT)) << "a held button clicked again";
+  // Let go and pressed again before the next poll: down at both polls, yet a new click.
+  p.AddInputEvent({0, Input::kRelease, 1});
+  p.AddInputEvent({0, Input::kPress, 1});
+  ASSERT_EQ(MousePoll(), 1);
+  EXPECT_TRUE(MouseClicked(MOUSE_LEFT)) << "the second press between the polls was lost";
+  EXPECT_FALSE(MouseClicked(MOUSE_RIGHT));
+}
+
 TEST(MouseScriptTest, TheDriverPlaysByMouse) {
   // After the first scramble (which ends at 816 ms with the centre selected): a click on the right
   // wheel selects it, a second click turns it; its turn is heard 24 frames of 20 ms later.

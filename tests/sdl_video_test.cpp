@@ -768,4 +768,18 @@ TEST_F(SdlWindowTest, AfterTheFocusReturnsEachFrameShowsWhole) {
   EXPECT_EQ(Mismatches(shot, frame, 0, 0, 1, 0, 0, 800, 600), 0);
 }
 
+// Without a window manager the display-sized window is full screen as it is: desktop full screen is
+// not asked for (SDL would mark the window for a manager that is not there and wait for its answer).
+TEST_F(SdlWindowTest, WithoutAWindowManagerNoDesktopFullScreenIsAskedFor) {
+  Open(800, 600);
+  if (IsSkipped()) return;
+  ASSERT_TRUE(ActiveBecomes(true));
+  SDL_Window* game = SDL_GetKeyboardFocus();
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(SDL_GetWindowFlags(game) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  const Geometry g = WindowGeometry();
+  EXPECT_EQ(g.w, 800);
+  EXPECT_EQ(g.h, 600);
+}
+
 }  // namespace

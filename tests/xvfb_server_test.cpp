@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -99,19 +100,24 @@ class PlantedLock {
  public:
   PlantedLock(int number, pid_t owner) : path_(LockPath(number)) {
     const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
-    made_ = fd >= 0;
-    if (!made_) return;
+    if (fd < 0) return;
     const std::string text = std::string(10 - std::to_string(owner).size(), ' ') + std::to_string(owner) + "\n";
-    made_ = write(fd, text.data(), text.size()) == ssize_t(text.size());
+    made_ = write(fd, text.data(), text.size()) == ssize_t(text.size()) && fstat(fd, &made_as_) == 0;
     close(fd);
+    if (!made_) unlink(path_.c_str());
   }
+  // Only the file it made: once that is gone, another server may have made its own under the name.
   ~PlantedLock() {
-    if (made_) unlink(path_.c_str());
+    struct stat st;
+    if (made_ && lstat(path_.c_str(), &st) == 0 && st.st_ino == made_as_.st_ino && st.st_dev == made_as_.st_dev) {
+      unlink(path_.c_str());
+    }
   }
   bool Made() const { return made_; }
 
  private:
   std::string path_;
+  struct stat made_as_ {};
   bool made_ = false;
 };
 
@@ -135,6 +141,19 @@ TEST(XvfbServerTest, OffersOnlyHighNumbersThatNoLockFileClaims) {
   EXPECT_EQ(second[0], first[2]);
 }
 
+// Starts `server` on a number beside whose server a lock file naming `owner` (0: the server itself) can
+// be planted. Other suites' servers and this suite's other tests plant and make lock files too, and one
+// may claim the number between the start and the planting; then another number is taken.
+std::unique_ptr<PlantedLock> StartWithLock(test_support::XvfbServer& server, pid_t owner, int& number) {
+  std::unique_ptr<PlantedLock> lock;
+  for (int i = 0; i < 5 && !(lock && lock->Made()); ++i) {
+    if (!server.Start("8x8x24")) return nullptr;
+    number = std::atoi(server.Display().c_str() + 1);
+    lock = std::make_unique<PlantedLock>(number, owner ? owner : server.Pid());
+  }
+  return lock && lock->Made() ? std::move(lock) : nullptr;
+}
+
 TEST(XvfbServerTest, AfterAKilledServerTakesAwayOnlyItsOwnFiles) {
   if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb not installed";
   test_support::XvfbServer server;
@@ -153,21 +172,17 @@ TEST(XvfbServerTest, AfterAKilledServerTakesAwayOnlyItsOwnFiles) {
 
   // A lock file naming its process goes too; a socket file and a lock file another server has made
   // under the same number since stay.
-  ASSERT_TRUE(server.Start("8x8x24"));
-  number = std::atoi(server.Display().c_str() + 1);
   {
-    PlantedLock own(number, server.Pid());
-    ASSERT_TRUE(own.Made());
+    const std::unique_ptr<PlantedLock> ownLock = StartWithLock(server, 0, number);
+    ASSERT_TRUE(ownLock) << "no number where a lock file could be planted";
     server.Kill();
     EXPECT_FALSE(Exists(LockPath(number))) << "the lock file of the killed server stayed";
   }
-  ASSERT_TRUE(server.Start("8x8x24"));
-  number = std::atoi(server.Display().c_str() + 1);
+  const std::unique_ptr<PlantedLock> another = StartWithLock(server, 1, number);
+  ASSERT_TRUE(another) << "no number where a lock file could be planted";
   const std::string socket = SocketPath(number);
   ASSERT_EQ(unlink(socket.c_str()), 0);
   std::ofstream(socket) << "another server's";
-  PlantedLock another(number, 1);
-  ASSERT_TRUE(another.Made());
   server.Kill();
   EXPECT_TRUE(Exists(socket)) << "another server's socket file was taken away";
   EXPECT_TRUE(Exists(LockPath(number))) << "another server's lock file was taken away";

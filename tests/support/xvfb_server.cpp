@@ -44,8 +44,10 @@ bool XvfbServer::Start(const std::string& screen, int timeoutMs) {
   // and a number whose socket file was left by a crash is free to it. So the numbers offered begin far
   // above those (and at a different one in each process), and Xvfb is the judge of each: one a live
   // server listens on, it refuses. A lock file means a server claims the number, even before it listens.
+  // Processes started one after another (a test runner's) have neighbouring ids, so the id is spread
+  // over the range rather than taken as it is: their first numbers lie far apart.
   int tries = 0;
-  for (int n = kFirstDisplay + int(getpid() % 1000); n < kFirstDisplay + 2000 && tries < 40; ++n) {
+  for (int n = kFirstDisplay + int((long(getpid()) * 367) % 1000); n < kFirstDisplay + 2000 && tries < 40; ++n) {
     if (Exists(LockPath(n))) continue;
     ++tries;
     switch (StartOn(n, screen, timeoutMs)) {

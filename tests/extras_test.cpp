@@ -397,6 +397,19 @@ TEST_F(ExtrasTest, RedoGoesBackOverTheUndosInOrderUntilANewTurnClearsThem) {
   EXPECT_EQ(game_.state.board, afterNew);
   EXPECT_EQ(TurnSoundsSince(mark), 0u);
   EXPECT_EQ(game_.MoveCount(), 2);
+
+  // The same with an outer turn, and R pressed while it still animates does nothing either.
+  press(DIK_U);
+  game_.state.selectedWheel = kWheelRight;
+  ASSERT_TRUE(PassWith(DIK_SPACE));
+  ASSERT_TRUE(PassWith(DIK_R));
+  RunOuterTurnOut();
+  Board afterOuter = afterOne;
+  board_rules::RotateRow(afterOuter, kWheelRight);
+  EXPECT_EQ(game_.state.board, afterOuter);
+  press(DIK_R);
+  EXPECT_EQ(game_.state.board, afterOuter);
+  EXPECT_EQ(game_.MoveCount(), 2);
 }
 
 TEST_F(ExtrasTest, ARedoIsCountedAsItsTurnWasAndCanEndTheLevel) {

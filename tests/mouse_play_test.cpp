@@ -218,7 +218,9 @@ TEST_F(MousePlayTest, AClickActsWhereItsButtonWentDownWhereverThePointerIsAtTheP
     int pollX, pollY;  // where the pointer is at the poll
     bool letGo;        // let go again before the poll
     int32_t selected;
+    int againX = -1, againY = -1;  // where it was clicked once more before the poll, if it was
   } kCases[] = {{"an instant click on the top wheel, then over the left one", 425, 225, 325, 325, true, 1},
+                {"an instant click on the top wheel, then one on the left wheel", 425, 225, 325, 325, true, 1, 325, 325},
                 {"an instant click on the top wheel, then off the picture", 425, 225, 900, 100, true, 1},
                 {"held on the top wheel, moved over the left one", 425, 225, 325, 325, false, 1},
                 {"an instant click beside the wheels, then over the top one", 100, 100, 425, 225, true, 5},
@@ -231,6 +233,11 @@ TEST_F(MousePlayTest, AClickActsWhereItsButtonWentDownWhereverThePointerIsAtTheP
     MoveTo(c.downX, c.downY, now);
     Press(now);
     if (c.letGo) Lift(now);
+    if (c.againX >= 0) {
+      MoveTo(c.againX, c.againY, now);
+      Press(now);
+      Lift(now);
+    }
     MoveTo(c.pollX, c.pollY, now);
     ASSERT_TRUE(game_.Pass());
     EXPECT_EQ(game_.state.selectedWheel, c.selected);
@@ -238,6 +245,23 @@ TEST_F(MousePlayTest, AClickActsWhereItsButtonWentDownWhereverThePointerIsAtTheP
     ASSERT_TRUE(game_.Pass());
     EXPECT_EQ(game_.state.turnStep, 0);
   }
+}
+
+// Both buttons clicked between two polls are two clicks: the left one selects, the right one takes back.
+TEST_F(MousePlayTest, EachButtonClickedBetweenTwoPollsActs) {
+  game_.state.board = test_support::MixedBoard();
+  game_.state.selectedWheel = kWheelCentre;
+  PassWith(DIK_SPACE);
+  ASSERT_EQ(game_.MoveCount(), 1);
+  const uint32_t now = platform_->Now();
+  MoveTo(kHubMiddle[kWheelTop][0], kHubMiddle[kWheelTop][1], now);
+  Press(now, 1);
+  Lift(now, 1);
+  Press(now, 2);
+  Lift(now, 2);
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.state.selectedWheel, kWheelTop);
+  EXPECT_EQ(game_.MoveCount(), 0);
 }
 
 TEST_F(MousePlayTest, NoClickOffThePictureOrInTheBackground) {
@@ -255,6 +279,15 @@ TEST_F(MousePlayTest, NoClickOffThePictureOrInTheBackground) {
   platform_->AddInputEvent({platform_->Now(), Input::kBlur});
   ClickPasses(425, 225);
   platform_->AddInputEvent({platform_->Now(), Input::kFocus});
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.state.selectedWheel, 5);
+  // A click made before the window went away belongs to no poll after it comes back.
+  const uint32_t now = platform_->Now();
+  MoveTo(425, 225, now);
+  Press(now);
+  Lift(now);
+  platform_->AddInputEvent({now, Input::kBlur});
+  platform_->AddInputEvent({now, Input::kFocus});
   ASSERT_TRUE(game_.Pass());
   EXPECT_EQ(game_.state.selectedWheel, 5);
   // The right button selects nothing.

@@ -28,11 +28,16 @@ struct Line {
   const char* value;  // light, beside it
 };
 
+constexpr size_t kKeyCount = 10;
+
 struct HelpTexts {
   const char* title;
   const char* goal[2];
   const char* keysHeading;
-  Line keys[10];
+  Line keys[kKeyCount];
+  // The key column of `keys` while a game controller is plugged in, naming its buttons too; null where
+  // no button does the key's work.
+  const char* withGamepad[kKeyCount];
   const char* mouseHeading;
   Line mouse[2];
   const char* moves;
@@ -59,6 +64,8 @@ constexpr HelpTexts kGermanHelp = {
      {"F11, Alt+Eingabe", "zwischen Vollbild und Fenster wechseln"},
      {"M", "Ton aus- und wieder einschalten"},
      {"Esc", "Hilfe schlie\xDF" "en, sonst Spiel ohne Speichern beenden"}},
+    {"Pfeiltasten, Steuerkreuz", "Leertaste, A", "H, X", "U, R\xFC" "cktaste, B", nullptr, nullptr, "F1, Y, Start", nullptr,
+     nullptr, "Esc, Back"},
     "Maus",
     {{"Linksklick", "w\xE4hlt einen Farbkreis, auf dem gew\xE4hlten dreht er ihn"},
      {"Rechtsklick", "nimmt den letzten Zug zur\xFC" "ck"}},
@@ -85,6 +92,8 @@ constexpr HelpTexts kEnglishHelp = {
      {"F11, Alt+Enter", "switch between full screen and a window"},
      {"M", "switch the sound off and on again"},
      {"Esc", "close this help, otherwise quit without saving"}},
+    {"Arrow keys, D-pad", "Space, A", "H, X", "U, Backspace, B", nullptr, nullptr, "F1, Y, Start", nullptr, nullptr,
+     "Esc, Back"},
     "Mouse",
     {{"Left click", "on a wheel chooses it, on the chosen wheel turns it"},
      {"Right click", "takes back your last turn"}},
@@ -181,7 +190,13 @@ void Game::DrawHelpPanel() {
   y += 8;
   Text(kTextX, y, kHeading, help.keysHeading);
   y += 20;
-  Lines(help.keys, std::size(help.keys), &y);
+  Line keys[kKeyCount];
+  const bool gamepad = GamepadConnected() != 0;
+  for (size_t i = 0; i < kKeyCount; ++i) {
+    keys[i] = help.keys[i];
+    if (gamepad && help.withGamepad[i]) keys[i].key = help.withGamepad[i];
+  }
+  Lines(keys, kKeyCount, &y);
   y += 6;
   Text(kTextX, y, kHeading, help.mouseHeading);
   y += 20;

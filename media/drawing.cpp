@@ -108,11 +108,14 @@ const std::vector<uint16_t>& Shaded(RenderedText& t, uint32_t back, uint32_t fro
 
 }  // namespace
 
-// Sets the pixels of steps 0 to max(|dx|, |dy|) - 1 of the line from (x0, y0) by (dx, dy) that lie on
-// the surface and inside `clip`. The visible steps are found first, so a line from far outside costs
-// only what shows.
-void PlotLine(Surface& s, int64_t x0, int64_t y0, int64_t dx, int64_t dy, uint16_t colour, const PixelArea& clip) {
-  const PixelArea box = Intersection(s.Whole(), clip);
+namespace {
+
+// Calls `put(x, y)` for the pixels of steps 0 to max(|dx|, |dy|) - 1 of the line from (x0, y0) by
+// (dx, dy) that lie inside `box`: one walk for drawing a line and for marking where it draws, so both
+// take the same pixels. The visible steps are found first, so a line from far outside costs only what
+// shows.
+template <typename Put>
+void ForEachLinePixel(int64_t x0, int64_t y0, int64_t dx, int64_t dy, const PixelArea& box, Put&& put) {
   if (box.Empty()) return;
   const int64_t adx = std::llabs(dx), ady = std::llabs(dy);
   const bool xMajor = adx >= ady;
@@ -139,9 +142,19 @@ void PlotLine(Surface& s, int64_t x0, int64_t y0, int64_t dx, int64_t dy, uint16
   const int64_t end = FirstStepReaching(mHi, first, hi, minor, major);
   for (int64_t i = first; i < end; ++i) {
     const int64_t p = p0 + sp * i, q = q0 + sq * MinorStep(i, minor, major);
-    const int64_t x = xMajor ? p : q, y = xMajor ? q : p;
-    s.Row(int32_t(y))[x] = colour;
+    put(xMajor ? p : q, xMajor ? q : p);
   }
+}
+
+}  // namespace
+
+void PlotLine(Surface& s, int64_t x0, int64_t y0, int64_t dx, int64_t dy, uint16_t colour, const PixelArea& clip) {
+  ForEachLinePixel(x0, y0, dx, dy, Intersection(s.Whole(), clip),
+                   [&](int64_t x, int64_t y) { s.Row(int32_t(y))[x] = colour; });
+}
+
+void MarkLine(PixelMask& mask, int64_t x0, int64_t y0, int64_t dx, int64_t dy, uint8_t value) {
+  ForEachLinePixel(x0, y0, dx, dy, mask.area, [&](int64_t x, int64_t y) { mask.At(x, y) = value; });
 }
 
 void LineColumns(int64_t x0, int64_t y0, int64_t dx, int64_t dy, int32_t band, const PixelArea& clip,

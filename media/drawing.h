@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "media/platform/font/font.h"
+#include "media/pixel_mask.h"
 #include "media/surface.h"
 
 namespace drawing {
@@ -50,6 +51,8 @@ void ForgetSurface(const Surface* surface);
 
 // The pixels of the line from (x, y) by (dx, dy), its end point left out, inside `clip` and the surface.
 void PlotLine(Surface& s, int64_t x, int64_t y, int64_t dx, int64_t dy, uint16_t colour, const PixelArea& clip);
+// Sets to `value` the bytes of `mask` at the pixels PlotLine draws of the same line inside its area.
+void MarkLine(PixelMask& mask, int64_t x, int64_t y, int64_t dx, int64_t dy, uint8_t value);
 // Appends to `out` the rectangles that hold the line's pixels inside `clip`: one for each band of
 // `band` columns (rows, for a line steeper than 45 degrees) of the frame, so that the rectangles of
 // lines a pixel apart meet in a band but those of different bands never overlap.

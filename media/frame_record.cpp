@@ -186,8 +186,108 @@ void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_
   ChangedAreas(before, now, width, height, out, &scratch);
 }
 
-void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_t height, std::vector<PixelArea>* out,
-                  AreaScratch* scratch) {
+namespace {
+
+// Appends the areas of the pixels of line `at` of `ops` that the operations after it leave showing:
+// their bounding box in each tile of kLineBand x kLineBand pixels of the frame. A later operation
+// hides what it surely writes: a clear, a line, or a blit that matched the last frame's, where its
+// sprite's pixels are not the key. A text, a drawing buffer's copy or a changed blit hides nothing
+// here: what they leave showing is not worked out.
+void AddShownLineAreas(std::span<const Op> ops, size_t at, std::span<const OpCover> covers, const Surface* sources,
+                       PixelMask& mask, std::vector<PixelArea>* out) {
+  const Op& line = ops[at];
+  mask.Reset(line.bounds);
+  drawing::MarkLine(mask, line.x, line.y, line.dx, line.dy, 1);
+  for (size_t j = at + 1; j < ops.size(); ++j) {
+    const Op& op = ops[j];
+    if (!Overlap(op.bounds, mask.area)) continue;
+    switch (op.kind) {
+      case Op::Kind::kClear: mask.Fill(op.bounds, 0); break;
+      case Op::Kind::kLine: drawing::MarkLine(mask, op.x, op.y, op.dx, op.dy, 0); break;
+      case Op::Kind::kBlit:
+        if (!covers[j].changed && op.source && op.source != sources)
+          sprites::MarkKeyedBlit(*op.source, op.key, op.x, op.y, op.bounds, mask, 0);
+        break;
+      case Op::Kind::kText:
+      case Op::Kind::kBufferEnd: break;
+    }
+  }
+  const PixelArea& m = mask.area;
+  for (int32_t ty = m.y / kLineBand * kLineBand; ty < m.y + m.h; ty += kLineBand)
+    for (int32_t tx = m.x / kLineBand * kLineBand; tx < m.x + m.w; tx += kLineBand) {
+      const PixelArea tile = Intersection(m, {tx, ty, kLineBand, kLineBand});
+      int32_t x0 = tile.x + tile.w, x1 = -1, y0 = tile.y + tile.h, y1 = -1;
+      for (int32_t y = tile.y; y < tile.y + tile.h; ++y)
+        for (int32_t x = tile.x; x < tile.x + tile.w; ++x)
+          if (mask.At(x, y)) {
+            x0 = std::min(x0, x), x1 = std::max(x1, x);
+            y0 = std::min(y0, y), y1 = std::max(y1, y);
+          }
+      if (x1 >= 0) out->push_back({x0, y0, x1 - x0 + 1, y1 - y0 + 1});
+    }
+}
+
+// Rectangles whose bounding box holds at most this many pixels more than the two of them are drawn
+// as one: each costs a pass over the operations, more than a few pixels drawn again as they are.
+constexpr int64_t kSparePixels = 64;
+
+// Joins near rectangles of `areas` (which do not overlap) into their bounding boxes, so that the few
+// pixels a line shows between the sprites over it make a few areas, not one per tile they cross.
+void GatherNear(std::vector<PixelArea>* areas) {
+  for (size_t i = 0; i < areas->size(); ++i)
+    for (size_t j = i + 1; j < areas->size(); ++j) {
+      const PixelArea a = (*areas)[i], b = (*areas)[j], u = Union(a, b);
+      if (int64_t(u.w) * u.h > int64_t(a.w) * a.h + int64_t(b.w) * b.h + kSparePixels) continue;
+      (*areas)[j] = areas->back();
+      areas->pop_back();
+      (*areas)[i] = areas->back();
+      areas->pop_back();
+      // The box may meet others: joined with them it keeps the rectangles apart.
+      Join(u, areas);
+      i = size_t(-1);
+      break;
+    }
+}
+
+// Where `now` holds the operations of `before` in the same places, some changed in colour or content:
+// their areas into scratch->inPlaceJoined, those of a line only where it shows (with `sources`), and
+// true. False where the lists differ otherwise.
+bool ChangedInPlace(const OpList& before, const OpList& now, AreaScratch* scratch, const Surface* sources) {
+  const std::span<const Op> a = before.Ops();
+  const std::span<const Op> b = now.Ops();
+  if (a.size() != b.size()) return false;
+  std::vector<OpCover>& covers = scratch->covers;
+  covers.clear();
+  for (size_t i = 0; i < b.size(); ++i) {
+    const bool same = now.Same(b[i], before, a[i]);
+    OpCover cover{.place = OpPlace::Of(b[i]), .changed = !same};
+    if (!same && !(cover.place == OpPlace::Of(a[i]))) return false;
+    if (same && b[i].kind == Op::Kind::kBlit) {
+      cover.stamp = b[i].stamp;
+      cover.key = b[i].key;
+    }
+    covers.push_back(cover);
+  }
+  // The covers hold all that the shown pixels depend on: the same covers, the same areas.
+  if (scratch->coversKnown && covers == scratch->lastCovers) return true;
+  std::vector<PixelArea>& pieces = scratch->pieces;
+  pieces.clear();
+  for (size_t i = 0; i < b.size(); ++i) {
+    if (!covers[i].changed) continue;
+    if (sources && b[i].kind == Op::Kind::kLine) AddShownLineAreas(b, i, covers, sources, scratch->mask, &pieces);
+    else AddPlaceAreas(covers[i].place, &pieces);
+  }
+  scratch->inPlaceJoined.clear();
+  for (const PixelArea& piece : pieces) Join(piece, &scratch->inPlaceJoined);
+  // Areas worked out without the sprites are all of each line, and are not kept for the covers.
+  scratch->coversKnown = sources != nullptr;
+  if (scratch->coversKnown) GatherNear(&scratch->inPlaceJoined);
+  if (scratch->coversKnown) scratch->lastCovers.swap(covers);
+  return true;
+}
+
+// The areas of the operations not shared by the lists, matched in order, into scratch->joined.
+void ChangedByMatching(const OpList& before, const OpList& now, AreaScratch* scratch) {
   const std::span<const Op> a = before.Ops();
   const std::span<const Op> b = now.Ops();
   size_t head = 0;
@@ -248,9 +348,18 @@ void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_
     for (const PixelArea& piece : pieces) Join(piece, &scratch->joined);
     scratch->lastPlaces.swap(places);
   }
-  if (out->empty()) out->assign(scratch->joined.begin(), scratch->joined.end());
+}
+
+}  // namespace
+
+void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_t height, std::vector<PixelArea>* out,
+                  AreaScratch* scratch, const Surface* sources) {
+  const bool inPlace = ChangedInPlace(before, now, scratch, sources);
+  if (!inPlace) ChangedByMatching(before, now, scratch);
+  const std::vector<PixelArea>& joined = inPlace ? scratch->inPlaceJoined : scratch->joined;
+  if (out->empty()) out->assign(joined.begin(), joined.end());
   else
-    for (const PixelArea& area : scratch->joined) Join(area, out);
+    for (const PixelArea& area : joined) Join(area, out);
   Bound(width, height, out);
 }
 

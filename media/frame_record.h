@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "media/pixel_mask.h"
 #include "media/surface.h"
 
 namespace frame_record {
@@ -81,20 +82,41 @@ struct OpPlace {
   friend bool operator==(const OpPlace&, const OpPlace&) = default;
 };
 
+// What of an operation decides which pixels of those below it stay showing: its place, and for a blit
+// that matched the last frame's the sprite's content and key. For one that did not, `changed`.
+struct OpCover {
+  OpPlace place;
+  uint64_t stamp = 0;
+  uint16_t key = 0;
+  bool changed = false;
+  friend bool operator==(const OpCover&, const OpCover&) = default;
+};
+
 // Working memory of ChangedAreas, kept from frame to frame so that a frame at rest allocates nothing,
-// with the places of the last call's changed operations and the areas they made.
+// with the places of the last call's changed operations and the areas they made, and for lists that
+// changed only in place, the covers of the last list whose shown line pixels were worked out and the
+// areas they made.
 struct AreaScratch {
   std::vector<uint16_t> lengths;
   std::vector<uint8_t> keptBefore, keptNow;
   std::vector<OpPlace> places, lastPlaces;
   std::vector<PixelArea> pieces, joined;
+  std::vector<OpCover> covers, lastCovers;
+  bool coversKnown = false;
+  std::vector<PixelArea> inPlaceJoined;
+  PixelMask mask;
 };
 
 // The areas of a width x height frame outside which a frame drawn by `now` over the result of `before`
 // equals that result: where the operations that the two lists do not share (in order) write, joined
 // where they overlap into rectangles that do not overlap. Appended to `out`.
+// Where the lists hold the same operations in the same places and a line only changed its colour (the
+// selection marker at rest), only the pixels of that line that the later operations leave showing can
+// change; with `sources` (the frame `now` is drawn onto, whose operations' sprites may be read: it is
+// not drawn yet) those are worked out and the line hands on only their areas. Without it, or where the
+// lists differ otherwise, a line hands on bands of all its pixels.
 void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_t height, std::vector<PixelArea>* out,
-                  AreaScratch* scratch);
+                  AreaScratch* scratch, const Surface* sources = nullptr);
 void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_t height, std::vector<PixelArea>* out);
 
 // Adds `a` to `areas`, joining every rectangle it overlaps, so that they stay apart; when

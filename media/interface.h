@@ -131,6 +131,8 @@ int32_t KeyWentDown(int32_t code);
 // new snapshot, so the next poll still sees the press: for a long sequence that answers a key before it
 // ends. 0 while the window is in the background.
 int32_t KeyPressedSincePoll(int32_t code);
+// Whether a game controller is plugged in (its buttons read as keys), as of the last KeyboardPoll.
+int32_t GamepadConnected();
 
 // ---- Mouse ----
 // The buttons, as MouseDown and MouseClicked name them.

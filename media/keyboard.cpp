@@ -45,6 +45,8 @@ int32_t KeyPressedSincePoll(int32_t code) {
   return platform::Get().KeyboardPressed(uint8_t(code)) ? 1 : 0;
 }
 
+int32_t GamepadConnected() { return platform::Get().GamepadConnected() ? 1 : 0; }
+
 int32_t KeyWentDown(int32_t code) {
   if (code < 0 || code >= keyboard::kKeyCount) return 0;
   return (State().wentDown[code] & kDownBit) ? 1 : 0;

@@ -88,7 +88,9 @@ void SettleList(frame_record::OpList& ops, bool drawn, bool undescribed) {
   if (state.composeWhole || undescribed || !state.shownDescribed)
     changed.push_back(back.Whole());
   else
-    frame_record::ChangedAreas(state.shownOps, ops, back.width, back.height, &changed, &state.areaScratch);
+    // Sprites of operations not drawn yet have not changed since (or they would have been drawn).
+    frame_record::ChangedAreas(state.shownOps, ops, back.width, back.height, &changed, &state.areaScratch,
+                               drawn ? nullptr : &back);
   if (!drawn) frame_record::DrawListIn(ops, back, changed);
   // The changed areas do not overlap; with nothing unshown (the frame after a present) they are what is.
   if (state.unshown.empty()) state.unshown.assign(changed.begin(), changed.end());

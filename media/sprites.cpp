@@ -115,6 +115,21 @@ void BlitKeyed(const Surface& s, uint16_t key, Surface& t, int64_t x, int64_t y,
   }
 }
 
+void MarkKeyedBlit(const Surface& s, uint16_t key, int64_t x, int64_t y, const PixelArea& clip, PixelMask& mask,
+                   uint8_t value) {
+  // BlitKeyed's rectangle, with the mask's area for the target's.
+  const PixelArea in = Intersection(mask.area, clip);
+  const int64_t x0 = std::max<int64_t>(x, in.x), y0 = std::max<int64_t>(y, in.y);
+  const int64_t x1 = std::min<int64_t>(x + s.width, int64_t(in.x) + in.w);
+  const int64_t y1 = std::min<int64_t>(y + s.height, int64_t(in.y) + in.h);
+  if (x0 >= x1 || y0 >= y1 || !s.HasPixels()) return;
+  for (int64_t row = y0; row < y1; ++row) {
+    const uint16_t* from = s.pixels.data() + size_t(row - y) * size_t(s.width);
+    for (int64_t col = x0; col < x1; ++col)
+      if (from[col - x] != key) mask.At(col, row) = value;
+  }
+}
+
 int32_t Count() { return int32_t(Table().entries.size()); }
 
 SpriteEntry* Entry(int32_t n) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "media/interface.h"
+#include "media/pixel_mask.h"
 #include "media/surface.h"
 
 namespace sprites {
@@ -38,5 +39,9 @@ void CreateTable();
 void FreeAll();
 // Copies `s` onto `t` with its top left at (x, y), only inside `clip` and `t`, skipping pixels equal to `key`.
 void BlitKeyed(const Surface& s, uint16_t key, Surface& t, int64_t x, int64_t y, const PixelArea& clip);
+// Sets to `value` the bytes of `mask` at the pixels that the same blit writes inside `clip` (and the
+// mask's area, which lies inside the target): where the sprite's pixel is not the key.
+void MarkKeyedBlit(const Surface& s, uint16_t key, int64_t x, int64_t y, const PixelArea& clip, PixelMask& mask,
+                   uint8_t value);
 
 }  // namespace sprites

@@ -100,6 +100,9 @@ TEST(CommandLineTest, TheLocaleNamesTheLanguageInGettextsOrder) {
       {nullptr, nullptr, nullptr, "de", kDe},
       {nullptr, nullptr, nullptr, "en_GB.UTF-8", kEn},
       {nullptr, nullptr, nullptr, "fr_FR.UTF-8", kEn},
+      {nullptr, nullptr, nullptr, "da_DK.UTF-8", kEn},  // another language that begins with d
+      {nullptr, nullptr, nullptr, "POSIX.UTF-8", kDe},
+      {nullptr, nullptr, nullptr, "C@euro", kDe},
       {nullptr, nullptr, "de_AT.UTF-8", nullptr, kDe},
       {nullptr, nullptr, "fr_FR.UTF-8", nullptr, kEn},
       {nullptr, "en_GB.UTF-8", nullptr, nullptr, kEn},
@@ -131,6 +134,8 @@ TEST(CommandLineTest, TheLocaleNamesTheLanguageInGettextsOrder) {
       {"fr:de:en", nullptr, nullptr, "en_GB.UTF-8", kDe},
       {"fr:en:de", nullptr, nullptr, "de_AT.UTF-8", kEn},
       {"fr:C:en", nullptr, nullptr, "en_GB.UTF-8", kDe},  // gettext stops at C: the game's own texts
+      {"fr:POSIX:en", nullptr, nullptr, "en_GB.UTF-8", kDe},
+      {"en_GB:de", nullptr, nullptr, "de_AT.UTF-8", kEn},
       {":en", nullptr, nullptr, "de_AT.UTF-8", kEn},
       // Set but empty, or entries all empty: as unset.
       {"", nullptr, nullptr, "en_GB.UTF-8", kEn},

@@ -2,6 +2,7 @@
 // the best level's record file, and the English texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -397,6 +398,19 @@ TEST_F(ExtrasTest, RedoGoesBackOverTheUndosInOrderUntilANewTurnClearsThem) {
   EXPECT_EQ(game_.state.board, afterNew);
   EXPECT_EQ(TurnSoundsSince(mark), 0u);
   EXPECT_EQ(game_.MoveCount(), 2);
+
+  // The same with an outer turn, and R pressed while it still animates does nothing either.
+  press(DIK_U);
+  game_.state.selectedWheel = kWheelRight;
+  ASSERT_TRUE(PassWith(DIK_SPACE));
+  ASSERT_TRUE(PassWith(DIK_R));
+  RunOuterTurnOut();
+  Board afterOuter = afterOne;
+  board_rules::RotateRow(afterOuter, kWheelRight);
+  EXPECT_EQ(game_.state.board, afterOuter);
+  press(DIK_R);
+  EXPECT_EQ(game_.state.board, afterOuter);
+  EXPECT_EQ(game_.MoveCount(), 2);
 }
 
 TEST_F(ExtrasTest, ARedoIsCountedAsItsTurnWasAndCanEndTheLevel) {
@@ -475,6 +489,20 @@ TEST_F(ExtrasTest, BeneathTheOpenPanelATurnUnderWayGoesOnAndEveryFrameShowsIt) {
     EXPECT_EQ(At(frames[i].pixels, kPanelProbeX, kPanelProbeY), kPanelGround) << "frame " << i;
 }
 
+TEST_F(ExtrasTest, BeneathTheOpenPanelAnUndoAskedForBeforeItOpenedTakesTheTurnBack) {
+  game_.state.board = MixedBoard();
+  game_.state.selectedWheel = kWheelRight;
+  const Board before = game_.state.board;
+  ASSERT_TRUE(PassWith(DIK_SPACE));
+  ASSERT_TRUE(PassWith(DIK_U));
+  ASSERT_TRUE(PassWith(DIK_F1));
+  RunOuterTurnOut();
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_TRUE(game_.helpOpen);
+  EXPECT_EQ(game_.state.board, before);
+  EXPECT_EQ(game_.MoveCount(), 0);
+}
+
 TEST_F(ExtrasTest, ThePanelShowsTheMoveCount) {
   ASSERT_TRUE(PassWith(DIK_F1));
   const auto panelWith = [&](int32_t moves) {
@@ -494,6 +522,61 @@ TEST_F(ExtrasTest, ThePanelShowsTheMoveCount) {
   EXPECT_GT(inLine, 10u);
   EXPECT_EQ(elsewhere, 0u);
   EXPECT_EQ(DifferingAroundHub(none, none2, 300, 300, 0, 0, 200), 0u) << "the same count, the same panel";
+}
+
+// With a controller plugged in, the keys whose work a button does name it too: the arrows, Space, H, U,
+// F1 and Esc, in both languages; nothing else of the panel changes, and with the controller gone the
+// panel is as before. Plugged in while the panel is open, it shows at the next frame.
+TEST_F(ExtrasTest, WithAGamepadPluggedInThePanelNamesItsButtonsBesideTheirKeys) {
+  // The panel's key lines, 18 pixels apart from y 184; the key column from x 126 to the values at 290.
+  constexpr int kFirstKeyLine = 184, kKeyLines = 10, kKeyColumn = 126, kKeyColumnEnd = 290;
+  const std::vector<int> kWithButton = {0, 1, 2, 3, 6, 9};
+  ASSERT_TRUE(PassWith(DIK_F1));
+  for (texts::Language language : {texts::Language::kGerman, texts::Language::kEnglish}) {
+    SCOPED_TRACE(language == texts::Language::kGerman ? "German" : "English");
+    game_.UseLanguage(language);
+    const auto panelNow = [&] {
+      const auto frames = Record([&] { ASSERT_TRUE(game_.Pass()); });
+      return frames.empty() ? std::vector<uint16_t>() : frames.back().pixels;
+    };
+    platform_->gamepad = false;
+    const auto keysOnly = panelNow();
+    platform_->gamepad = true;
+    const auto withPad = panelNow();
+    platform_->gamepad = false;
+    const auto padGone = panelNow();
+    ASSERT_FALSE(keysOnly.empty() || withPad.empty() || padGone.empty());
+    // Within the panel's border: the level line below it changes its colour every frame.
+    const auto forEachPanelPixel = [](auto&& visit) {
+      for (int y = 80; y < 528; ++y)
+        for (int x = 94; x < 706; ++x) visit(x, y);
+    };
+    size_t stayed = 0;
+    forEachPanelPixel([&](int x, int y) { stayed += At(keysOnly, x, y) != At(padGone, x, y); });
+    EXPECT_EQ(stayed, 0u) << "the controller's names stayed after it went";
+
+    std::vector<size_t> perLine(kKeyLines, 0);
+    size_t elsewhere = 0;
+    forEachPanelPixel([&](int x, int y) {
+        if (At(keysOnly, x, y) == At(withPad, x, y)) return;
+        const int line = (y - kFirstKeyLine) / 18;
+        if (y >= kFirstKeyLine && line < kKeyLines && x >= kKeyColumn && x < kKeyColumnEnd) ++perLine[size_t(line)];
+        else ++elsewhere;
+    });
+    EXPECT_EQ(elsewhere, 0u) << "outside the key column";
+    for (int line = 0; line < kKeyLines; ++line) {
+      const bool named = std::find(kWithButton.begin(), kWithButton.end(), line) != kWithButton.end();
+      // The longer name covers more of the panel's ground.
+      const auto inked = [&](const std::vector<uint16_t>& frame) {
+        size_t n = 0;
+        for (int y = kFirstKeyLine + 18 * line; y < kFirstKeyLine + 18 * (line + 1); ++y)
+          for (int x = kKeyColumn; x < kKeyColumnEnd; ++x) n += At(frame, x, y) != kPanelGround;
+        return n;
+      };
+      if (named) EXPECT_GT(inked(withPad), inked(keysOnly) + 20) << "key line " << line << " names no button";
+      else EXPECT_EQ(perLine[size_t(line)], 0u) << "key line " << line << " has no button to name";
+    }
+  }
 }
 
 TEST(HelpPanelPathTest, IsShownInTheGamesEncodingAndKeepsItsEnd) {

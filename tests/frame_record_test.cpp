@@ -383,6 +383,32 @@ TEST(FrameRecord, ADetailChangedInAnOperationIsShown) {
   }
 }
 
+// Two lists and the areas ChangedAreas must give for them, in a 100 x 80 frame.
+struct AreaCase {
+  const char* name;
+  std::vector<frame_record::Op> before, now;
+  std::vector<PixelArea> expected;
+};
+
+// Each case alone, then all of them twice in a row through working memory kept between calls, as the
+// screen keeps it from frame to frame: what the last call left there must not leak into the next.
+// With `sources`, the lists' sprites may be read.
+void ExpectChangedAreas(std::span<const AreaCase> cases, const Surface* sources) {
+  frame_record::AreaScratch kept;
+  for (int pass = 0; pass < 3; ++pass)
+    for (const AreaCase& c : cases) {
+      frame_record::OpList before, now;
+      for (const frame_record::Op& op : c.before) before.Add(op);
+      for (const frame_record::Op& op : c.now) now.Add(op);
+      std::vector<PixelArea> areas;
+      frame_record::AreaScratch fresh;
+      if (pass == 0 && !sources) frame_record::ChangedAreas(before, now, 100, 80, &areas);
+      else frame_record::ChangedAreas(before, now, 100, 80, &areas, pass == 0 ? &fresh : &kept, sources);
+      std::sort(areas.begin(), areas.end(), [](const PixelArea& a, const PixelArea& b) { return a.x < b.x; });
+      EXPECT_EQ(areas, c.expected) << c.name << ", pass " << pass;
+    }
+}
+
 // Two frames drawn alike hand on nothing; one changed operation hands on just where it was and is.
 TEST(FrameRecord, ChangedAreasAreWhereTheListsDiffer) {
   using frame_record::Op;
@@ -395,11 +421,7 @@ TEST(FrameRecord, ChangedAreasAreWhereTheListsDiffer) {
   const auto line = [](int64_t x, uint32_t colour) {
     return Op{.kind = Op::Kind::kLine, .x = x, .y = 5, .dx = 10, .dy = 10, .colour = colour, .bounds = {int32_t(x), 5, 11, 11}};
   };
-  struct Case {
-    const char* name;
-    std::vector<Op> before, now;
-    std::vector<PixelArea> expected;
-  } cases[] = {
+  const AreaCase cases[] = {
       {"the same list", {clear(0), blit(1, 3, 4, {3, 4, 5, 5})}, {clear(0), blit(1, 3, 4, {3, 4, 5, 5})}, {}},
       {"a sprite moved",
        {clear(0), blit(1, 3, 4, {3, 4, 5, 5}), line(50, 7)},
@@ -416,20 +438,113 @@ TEST(FrameRecord, ChangedAreasAreWhereTheListsDiffer) {
        {{30, 40, 4, 4}}},
       {"a new clear colour is the whole frame", {clear(0), line(0, 1)}, {clear(1), line(0, 1)}, {{0, 0, 100, 80}}},
   };
-  // Each case alone, then all of them twice in a row through working memory kept between calls, as
-  // the screen keeps it from frame to frame: what the last call left there must not leak into the next.
-  frame_record::AreaScratch kept;
-  for (int pass = 0; pass < 3; ++pass)
-    for (const Case& c : cases) {
-      frame_record::OpList before, now;
-      for (const Op& op : c.before) before.Add(op);
-      for (const Op& op : c.now) now.Add(op);
-      std::vector<PixelArea> areas;
-      if (pass == 0) frame_record::ChangedAreas(before, now, 100, 80, &areas);
-      else frame_record::ChangedAreas(before, now, 100, 80, &areas, &kept);
-      std::sort(areas.begin(), areas.end(), [](const PixelArea& a, const PixelArea& b) { return a.x < b.x; });
-      EXPECT_EQ(areas, c.expected) << c.name << ", pass " << pass;
+  ExpectChangedAreas(cases, nullptr);
+}
+
+// Lists that change only in place, as at rest: a line in a new colour hands on only what of it the
+// operations after it leave showing, worked out from the sprites while they can be read.
+TEST(FrameRecord, ALineRecolouredInPlaceHandsOnOnlyWhatShowsOfIt) {
+  using frame_record::Op;
+  constexpr uint16_t kKey = 0xF81F;
+  // An opaque sprite, and one with a keyed column at its local x 10 and 11.
+  Surface opaque, holed;
+  for (Surface* s : {&opaque, &holed}) {
+    s->width = s->height = 20;
+    s->pixels.assign(400, 0x1234);
+  }
+  for (int y = 0; y < 20; ++y) holed.pixels[size_t(y) * 20 + 10] = holed.pixels[size_t(y) * 20 + 11] = kKey;
+  const Surface frame;  // what the lists are drawn onto: only its identity is used
+  const auto blit = [&](const Surface& s, uint64_t stamp, uint16_t key) {
+    return Op{.kind = Op::Kind::kBlit, .source = &s, .stamp = stamp, .key = key, .x = 20, .y = 0, .bounds = {20, 0, 20, 20}};
+  };
+  const auto line = [](int64_t x, int64_t y, int64_t dx, int64_t dy, uint32_t colour, PixelArea bounds) {
+    return Op{.kind = Op::Kind::kLine, .x = x, .y = y, .dx = dx, .dy = dy, .colour = colour, .bounds = bounds};
+  };
+  // The line (25, 5) to (34, 14) under the sprites at (20, 0): its pixel i is (25 + i, 5 + i).
+  const auto diagonal = [&](uint32_t colour) { return line(25, 5, 10, 10, colour, {25, 5, 11, 11}); };
+  const Op clear{.kind = Op::Kind::kClear, .bounds = {0, 0, 100, 80}};
+  const AreaCase cases[] = {
+      {"wholly under an opaque sprite: nothing",
+       {clear, diagonal(1), blit(opaque, 7, kKey)},
+       {clear, diagonal(2), blit(opaque, 7, kKey)},
+       {}},
+      // Right after the case before: the same places, but the sprite's key is now its colour.
+      {"under a sprite keyed whole: all of it",
+       {clear, diagonal(1), blit(opaque, 7, 0x1234)},
+       {clear, diagonal(2), blit(opaque, 7, 0x1234)},
+       {{25, 5, 10, 10}}},
+      {"under a sprite whose pixels changed: all of it, and the sprite",
+       {clear, diagonal(1), blit(opaque, 7, kKey)},
+       {clear, diagonal(2), blit(opaque, 8, kKey)},
+       {{20, 0, 20, 20}}},
+      {"through a sprite's keyed pixels: just those",
+       {clear, diagonal(1), blit(holed, 9, kKey)},
+       {clear, diagonal(2), blit(holed, 9, kKey)},
+       {{30, 10, 2, 2}}},
+      // Right after the case before, and then the same places again with another sprite there.
+      {"left out while its sprite became opaque: all of both",
+       {clear, diagonal(1), blit(holed, 9, kKey)},
+       {clear, blit(opaque, 10, kKey)},
+       {{20, 0, 20, 20}}},
+      {"under the sprite that became opaque: nothing",
+       {clear, diagonal(1), blit(opaque, 10, kKey)},
+       {clear, diagonal(2), blit(opaque, 10, kKey)},
+       {}},
+      {"crossed at its first pixel by a later line: the rest",
+       {clear, diagonal(1), line(20, 5, 20, 0, 3, {20, 5, 21, 1})},
+       {clear, diagonal(2), line(20, 5, 20, 0, 3, {20, 5, 21, 1})},
+       {{26, 6, 9, 9}}},
+      {"at the frame's right edge: its pixels inside the frame",
+       {clear, line(95, 70, 10, 10, 1, {95, 70, 5, 10})},
+       {clear, line(95, 70, 10, 10, 2, {95, 70, 5, 10})},
+       {{95, 70, 5, 5}}},
+      {"at the frame's top left corner: its pixels inside the frame",
+       {clear, line(-3, -3, 10, 10, 1, {0, 0, 8, 8})},
+       {clear, line(-3, -3, 10, 10, 2, {0, 0, 8, 8})},
+       {{0, 0, 7, 7}}},
+      {"cleared over afterwards: nothing",
+       {clear, diagonal(1), clear},
+       {clear, diagonal(2), clear},
+       {}},
+  };
+  ExpectChangedAreas(cases, &frame);
+}
+
+// Frames as the game draws them at rest: the same lines under the same sprites in new colours every
+// frame, a text in a new colour, and now and then a sprite changed, moved or keyed anew, a frame in
+// the background or a read: every flip gives what whole composition gives.
+TEST(FrameRecord, FramesRecolouredInPlaceGiveWhatWholeCompositionGives) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 r(seed);
+    const auto pos = [&](int size) { return int(r() % uint32_t(size + 40)) - 20; };
+    struct Place {
+      int x, y, dx, dy;
+    };
+    std::vector<Place> lines;
+    for (int i = 0; i < 10; ++i) {
+      // Flat, diagonal and steep, some reaching past the frame's edges.
+      const int len = int(r() % 50) + 1;
+      const int slopes[] = {0, len, -len / 2, 3 * len};
+      lines.push_back({pos(kW), pos(kH), r() % 2 ? len : -len, slopes[r() % 4]});
     }
+    std::vector<Action> blits;
+    for (int i = 0; i < 8; ++i) blits.push_back(Step(Action::kBlit, int(r() % kSprites), pos(kW), pos(kH)));
+    std::vector<std::vector<Action>> frames;
+    for (int f = 0; f < 50; ++f) {
+      std::vector<Action> frame = {Step(Action::kClear)};
+      for (const Place& l : lines) frame.push_back(Step(Action::kLines, int(r() & 0xFFFFFF), l.x, l.y, l.dx, l.dy, ""));
+      if (r() % 8 == 0) blits[r() % blits.size()] = Step(Action::kBlit, int(r() % kSprites), pos(kW), pos(kH));
+      frame.insert(frame.end(), blits.begin(), blits.end());
+      frame.push_back(Step(Action::kText, int(r() & 0xFFFFFF), 0, 40, 100, 0, "Level: 3"));
+      // Lines over the sprites too, as a wheel's marker lies over the cells below it.
+      frame.push_back(Step(Action::kLines, int(r() & 0xFFFFFF), lines[0].y, lines[0].x, 20, 7, ""));
+      if (r() % 5 == 0) frame.insert(frame.begin() + long(r() % frame.size()) + 1, RandomEvent(r));
+      frame.push_back(Step(Action::kFlip, r() % 7 != 0));
+      frames.push_back(frame);
+    }
+    ExpectWhatWholeCompositionGives(frames);
+  }
 }
 
 }  // namespace

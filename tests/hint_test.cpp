@@ -12,6 +12,7 @@
 #include "game/hint_line.h"
 #include "game/hint_solver.h"
 #include "game/texts.h"
+#include "game/turn_frames.h"
 #include "media/key_codes.h"
 #include "tests/support/game_fixture.h"
 
@@ -163,6 +164,13 @@ TEST_F(HintTest, TheHintGoesAtTheNextTurnUndoLoadAndLevel) {
       {"undo", [&] { PassWith(DIK_U); }},
       {"load", [&] { PassWith(DIK_L); }},
       {"a new level", [&] { game_.ScrambleLevel(); }},
+      // A turn taken back, the hint asked for again, and the turn made again.
+      {"redo", [&] {
+         PassWith(DIK_U);
+         PressH();
+         ASSERT_TRUE(game_.hintShown);
+         PassWith(DIK_R);
+       }},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -210,6 +218,71 @@ TEST_F(HintTest, WithTheHelpOpenHAndRDoNothing) {
   EXPECT_EQ(game_.MoveCount(), 1);
   PassWith(DIK_H);
   EXPECT_TRUE(game_.hintShown);
+}
+
+TEST_F(HintTest, HHeldOverManyPassesShowsTheHintOnceAndTurnsOnlyWhenPressedAgain) {
+  const Board mixed = test_support::MixedBoard();
+  Put(mixed, 0, 0);
+  Hold(DIK_H);
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(game_.Pass());
+  Release(DIK_H);
+  ASSERT_TRUE(game_.Pass());
+  ASSERT_TRUE(game_.hintShown);
+  EXPECT_EQ(game_.state.board, mixed);
+  EXPECT_EQ(game_.MoveCount(), 0);
+  // Pressed again it turns once; the tables made at the first H serve every further hint.
+  const hint_solver::Solver* tables = game_.hintSolver.get();
+  PassWith(DIK_H);
+  RunTurnOut();
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.MoveCount(), 1);
+  EXPECT_TRUE(game_.hintShown);
+  EXPECT_EQ(game_.hintSolver.get(), tables);
+}
+
+// H while a turn animates and undos wait for it: the hint comes once the last of them is done, for the
+// board they leave; a load meanwhile drops it.
+TEST_F(HintTest, AHintAskedForWhileTurnsAndUndosAreUnderWayWaitsForThemAll) {
+  const Board mixed = test_support::MixedBoard();
+  const struct {
+    const char* name;
+    bool inTheTurnsLastPass;  // else in the pass after the turn began
+    bool load;
+  } kCases[] = {
+      {"H while the turn animates", false, false},
+      {"H in the pass that ends the turn, an undo still waiting", true, false},
+      {"H while the turn animates, then a load", false, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Put(mixed, 0, 0);
+    game_.SaveGame();
+    game_.state.selectedWheel = kWheelTop;
+    PassWith(DIK_SPACE);
+    RunTurnOut();
+    game_.state.selectedWheel = kWheelRight;
+    PassWith(DIK_SPACE);
+    PassWith(DIK_U);
+    PassWith(DIK_U);
+    if (!c.inTheTurnsLastPass) PassWith(DIK_H);
+    if (c.load) PassWith(DIK_L);
+    while (game_.state.turnStep != 0 && game_.state.turnStep + 2 <= turn_frames::kOuterTurnsPast) ASSERT_TRUE(game_.Pass());
+    ASSERT_NE(game_.state.turnStep, 0);
+    if (c.inTheTurnsLastPass) PassWith(DIK_H);
+    else ASSERT_TRUE(game_.Pass());
+    ASSERT_EQ(game_.state.turnStep, 0);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(game_.Pass());
+    ASSERT_EQ(game_.undosWaiting, 0);
+    if (c.load) {
+      EXPECT_FALSE(game_.hintShown);
+      continue;
+    }
+    EXPECT_EQ(game_.state.board, mixed);
+    EXPECT_EQ(game_.MoveCount(), 0);
+    ASSERT_TRUE(game_.hintShown);
+    EXPECT_EQ(game_.hint.way.turns, game_.hintSolver->ShortestWay(mixed).turns);
+    EXPECT_TRUE(RingAroundWheel(game_.hint.way.wheel));
+  }
 }
 
 TEST_F(HintTest, ABoardWithoutFourTilesOfEachColourHasNoWayAndHAgainTurnsNothing) {

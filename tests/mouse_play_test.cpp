@@ -183,6 +183,14 @@ TEST_F(MousePlayTest, AHeldButtonActsOnceAlsoInTheBackground) {
   platform_->AddInputEvent({platform_->Now(), Input::kFocus});
   ASSERT_TRUE(game_.Pass());
   EXPECT_EQ(Sounds(1), turns + 4);
+
+  // So does a right click: it takes back one turn, not one in every pass in the background.
+  Press(platform_->Now(), 2);
+  Lift(platform_->Now(), 2);
+  ASSERT_TRUE(game_.Pass());
+  platform_->AddInputEvent({platform_->Now(), Input::kBlur});
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.state.board, once) << "the right click took back more than one turn in the background";
 }
 
 TEST_F(MousePlayTest, APressWhileTheGameIsBusyIsAClickAtTheNextPollAlsoIfLetGoBefore) {
@@ -218,7 +226,9 @@ TEST_F(MousePlayTest, AClickActsWhereItsButtonWentDownWhereverThePointerIsAtTheP
     int pollX, pollY;  // where the pointer is at the poll
     bool letGo;        // let go again before the poll
     int32_t selected;
+    int againX = -1, againY = -1;  // where it was clicked once more before the poll, if it was
   } kCases[] = {{"an instant click on the top wheel, then over the left one", 425, 225, 325, 325, true, 1},
+                {"an instant click on the top wheel, then one on the left wheel", 425, 225, 325, 325, true, 1, 325, 325},
                 {"an instant click on the top wheel, then off the picture", 425, 225, 900, 100, true, 1},
                 {"held on the top wheel, moved over the left one", 425, 225, 325, 325, false, 1},
                 {"an instant click beside the wheels, then over the top one", 100, 100, 425, 225, true, 5},
@@ -231,6 +241,11 @@ TEST_F(MousePlayTest, AClickActsWhereItsButtonWentDownWhereverThePointerIsAtTheP
     MoveTo(c.downX, c.downY, now);
     Press(now);
     if (c.letGo) Lift(now);
+    if (c.againX >= 0) {
+      MoveTo(c.againX, c.againY, now);
+      Press(now);
+      Lift(now);
+    }
     MoveTo(c.pollX, c.pollY, now);
     ASSERT_TRUE(game_.Pass());
     EXPECT_EQ(game_.state.selectedWheel, c.selected);
@@ -238,6 +253,23 @@ TEST_F(MousePlayTest, AClickActsWhereItsButtonWentDownWhereverThePointerIsAtTheP
     ASSERT_TRUE(game_.Pass());
     EXPECT_EQ(game_.state.turnStep, 0);
   }
+}
+
+// Both buttons clicked between two polls are two clicks: the left one selects, the right one takes back.
+TEST_F(MousePlayTest, EachButtonClickedBetweenTwoPollsActs) {
+  game_.state.board = test_support::MixedBoard();
+  game_.state.selectedWheel = kWheelCentre;
+  PassWith(DIK_SPACE);
+  ASSERT_EQ(game_.MoveCount(), 1);
+  const uint32_t now = platform_->Now();
+  MoveTo(kHubMiddle[kWheelTop][0], kHubMiddle[kWheelTop][1], now);
+  Press(now, 1);
+  Lift(now, 1);
+  Press(now, 2);
+  Lift(now, 2);
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.state.selectedWheel, kWheelTop);
+  EXPECT_EQ(game_.MoveCount(), 0);
 }
 
 TEST_F(MousePlayTest, NoClickOffThePictureOrInTheBackground) {
@@ -255,6 +287,15 @@ TEST_F(MousePlayTest, NoClickOffThePictureOrInTheBackground) {
   platform_->AddInputEvent({platform_->Now(), Input::kBlur});
   ClickPasses(425, 225);
   platform_->AddInputEvent({platform_->Now(), Input::kFocus});
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.state.selectedWheel, 5);
+  // A click made before the window went away belongs to no poll after it comes back.
+  const uint32_t now = platform_->Now();
+  MoveTo(425, 225, now);
+  Press(now);
+  Lift(now);
+  platform_->AddInputEvent({now, Input::kBlur});
+  platform_->AddInputEvent({now, Input::kFocus});
   ASSERT_TRUE(game_.Pass());
   EXPECT_EQ(game_.state.selectedWheel, 5);
   // The right button selects nothing.
@@ -377,6 +418,53 @@ TEST(MouseButtonsTest, EachReadsAsHeldAndAPressAgainBetweenPollsIsAClick) {
   ASSERT_EQ(MousePoll(), 1);
   EXPECT_TRUE(MouseClicked(MOUSE_LEFT)) << "the second press between the polls was lost";
   EXPECT_FALSE(MouseClicked(MOUSE_RIGHT));
+}
+
+// A tap between two polls reads as down at the next one only; a click has a place at its own poll only,
+// none in the background and none off the picture.
+TEST(MouseButtonsTest, ATapIsDownAtOnePollAndAClickHasAPlaceOnlyAtItsPollOnThePicture) {
+  HeadlessPlatform& p = test_support::FreshPlatform();
+  int32_t x = -1, y = -1;
+  const auto tap = [&] {
+    p.AddInputEvent({0, Input::kPress, 1});
+    p.AddInputEvent({0, Input::kRelease, 1});
+  };
+  p.AddInputEvent({0, Input::kMove, 0, 10, 20});
+  tap();
+  ASSERT_EQ(MousePoll(), 1);
+  EXPECT_TRUE(MouseDown(MOUSE_LEFT));
+  ASSERT_TRUE(MouseClickPosition(MOUSE_LEFT, &x, &y));
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 20);
+  ASSERT_EQ(MousePoll(), 1);
+  EXPECT_FALSE(MouseDown(MOUSE_LEFT));
+  EXPECT_FALSE(MouseClickPosition(MOUSE_LEFT, &x, &y)) << "a place without a click";
+  // Held over two polls: a click with its place at the first only.
+  p.AddInputEvent({0, Input::kPress, 1});
+  ASSERT_EQ(MousePoll(), 1);
+  EXPECT_TRUE(MouseClickPosition(MOUSE_LEFT, &x, &y));
+  ASSERT_EQ(MousePoll(), 1);
+  EXPECT_TRUE(MouseDown(MOUSE_LEFT));
+  EXPECT_FALSE(MouseClickPosition(MOUSE_LEFT, &x, &y)) << "a held button has a place at every poll";
+  p.AddInputEvent({0, Input::kRelease, 1});
+  ASSERT_EQ(MousePoll(), 1);
+  // Clicked, then the window goes to the background: the polls there click nothing anywhere.
+  tap();
+  ASSERT_EQ(MousePoll(), 1);
+  p.AddInputEvent({0, Input::kBlur});
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(MousePoll(), 0);
+    EXPECT_FALSE(MouseClicked(MOUSE_LEFT)) << "a click before the window went, again in the background";
+    EXPECT_FALSE(MouseClickPosition(MOUSE_LEFT, &x, &y));
+  }
+  p.AddInputEvent({0, Input::kFocus});
+  ASSERT_EQ(MousePoll(), 1);
+  // The pointer left the window: the button goes down where it was last seen, yet off the picture.
+  p.AddInputEvent({0, Input::kLeave});
+  tap();
+  ASSERT_EQ(MousePoll(), 1);
+  EXPECT_TRUE(MouseClicked(MOUSE_LEFT));
+  EXPECT_FALSE(MouseClickPosition(MOUSE_LEFT, &x, &y)) << "a click outside the window has a place";
 }
 
 TEST(MouseScriptTest, TheDriverPlaysByMouse) {

@@ -198,6 +198,8 @@ constexpr ControlCase kControls[] = {
     {"stick down, all the way", -1, SDL_CONTROLLER_AXIS_LEFTY, 32767, DIK_DOWN},
     {"stick right, short of half", -1, SDL_CONTROLLER_AXIS_LEFTX, 16000, kNoKey},
     {"stick up, short of half", -1, SDL_CONTROLLER_AXIS_LEFTY, -16000, kNoKey},
+    {"stick up, half way exactly", -1, SDL_CONTROLLER_AXIS_LEFTY, -16384, kNoKey},
+    {"stick up, one step past half", -1, SDL_CONTROLLER_AXIS_LEFTY, -16385, DIK_UP},
     {"right stick", -1, SDL_CONTROLLER_AXIS_RIGHTX, 32767, kNoKey},
     {"left trigger", -1, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, kNoKey},
 };
@@ -279,17 +281,23 @@ TEST_F(SdlGamepadTest, APressBeforeTheFocusWentIsForgotten) {
   SDL_DestroyWindow(other);
 }
 
-// Pulled out while a button is held, the controller's keys go up at once; plugged in again, it plays.
+// Pulled out while a button is held, the controller's keys go up at once (and the game no longer counts it
+// plugged in); plugged in again, it plays.
 TEST_F(SdlGamepadTest, AControllerUnpluggedWhileHeldLetsGoAndPlaysWhenBack) {
   std::optional<VirtualPad> pad(std::in_place);
   ASSERT_TRUE(pad->Plugged()) << SDL_GetError();
   Poll();
+  EXPECT_TRUE(GamepadConnected()) << "the help would not name the controller's buttons";
   pad->Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
   Poll();
   ASSERT_EQ(KeysDown(), std::to_string(DIK_UP));
   pad.reset();
   Poll();
   EXPECT_EQ(KeysDown(), "");
+  // (A controller of the machine's own would still be there.)
+  if (SDL_NumJoysticks() == 0) {
+    EXPECT_FALSE(GamepadConnected()) << "the help names a controller that went";
+  }
 
   pad.emplace();
   ASSERT_TRUE(pad->Plugged()) << SDL_GetError();

@@ -3,8 +3,10 @@
 #include "game/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +174,17 @@ TEST_F(SettingsStoreTest, AWriteReplacesTheFileWholeInAFolderItMakes) {
     platform::Install(platform_);
     EXPECT_EQ(ReadBytes(folder + "settings"), "sound=off\n");
   }
+  // A write cut short (here by a file size limit, as by a full disk) fails too.
+  const int code = test_support::InChild([] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit fsize;
+    getrlimit(RLIMIT_FSIZE, &fsize);
+    fsize.rlim_cur = 4;
+    if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) return 10;
+    return SettingsWrite("sound=on\n") == 0 ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0) << "a cut-short write was called a success";
+  EXPECT_EQ(ReadBytes(folder + "settings"), "sound=off\n");
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"settings"});
@@ -193,12 +206,14 @@ class SettingsGameTest : public ::testing::Test {
   void TearDown() override { test_support::FreshPlatform(); }
 
   // Starts a new game (a new runtime, as a new process has) in the program folder, past its first pass;
-  // `greet` as the real game passes it (the headless driver passes false).
-  void Start(bool greet = true) {
+  // `greet` as the real game passes it (the headless driver passes false); `place` sets where the
+  // settings are kept, if not beside the save.
+  void Start(bool greet = true, const std::function<void()>& place = {}) {
     platform_ = &test_support::FreshPlatform();
     platform_->SetSeed(3);
     platform_->SetExitHandler([](int code) { throw test_support::ProgramEnded{code}; });
     game_files::SetProgramFolder(dir_);
+    if (place) place();
     game_ = std::make_unique<Game>();
     // The kept language, as the language rule takes it in the C locale.
     const settings::Kept kept = settings::Read();
@@ -235,7 +250,10 @@ TEST_F(SettingsGameTest, MSwitchesTheSoundOffAndOnWithANoticeAndKeepsIt) {
 
   // Held over many passes, M switches once.
   platform_->AddInputEvent({platform_->Now(), HeadlessPlatform::InputEvent::kDown, DIK_M});
-  for (int i = 0; i < 5; ++i) ASSERT_TRUE(game_->Pass());
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(game_->Pass());
+    EXPECT_FALSE(SoundMuted()) << "pass " << i;
+  }
   platform_->AddInputEvent({platform_->Now(), HeadlessPlatform::InputEvent::kUp, DIK_M});
   ASSERT_TRUE(game_->Pass());
   EXPECT_FALSE(SoundMuted());
@@ -267,10 +285,19 @@ TEST_F(SettingsGameTest, MSwitchesTheSoundOffAndOnWithANoticeAndKeepsIt) {
 TEST_F(SettingsGameTest, F2InTheHelpSwitchesEveryTextAndTheNextStartKeepsIt) {
   std::ofstream(dir_ + "IMG/settings") << "sound=on\n";
   ASSERT_NO_FATAL_FAILURE(Start());
-  // Outside the help F2 is no key of the game.
+  // Outside the help F2 is no key of the game, also in the poll whose F1 opens the help.
   PassWith(DIK_F2);
   EXPECT_EQ(game_->language, Language::kGerman);
   EXPECT_EQ(File(), "sound=on\n");
+  platform_->AddInputEvent({platform_->Now(), HeadlessPlatform::InputEvent::kDown, DIK_F1});
+  platform_->AddInputEvent({platform_->Now(), HeadlessPlatform::InputEvent::kDown, DIK_F2});
+  ASSERT_TRUE(game_->Pass());
+  platform_->AddInputEvent({platform_->Now(), HeadlessPlatform::InputEvent::kUp, DIK_F1});
+  platform_->AddInputEvent({platform_->Now(), HeadlessPlatform::InputEvent::kUp, DIK_F2});
+  ASSERT_TRUE(game_->Pass());
+  ASSERT_TRUE(game_->helpOpen);
+  EXPECT_EQ(game_->language, Language::kGerman);
+  PassWith(DIK_F1);
 
   PassWith(DIK_F1);
   const std::vector<uint16_t> germanPanel = platform_->VisibleFrame();
@@ -337,6 +364,11 @@ TEST_F(SettingsGameTest, AFirstStartGreetsForThreeSecondsOnceAndMakesTheFile) {
   ASSERT_TRUE(game_->Pass());
   EXPECT_EQ(game_->noticeText, "");
   EXPECT_FALSE(fs::exists(dir_ + "IMG/settings"));
+  // Without a place for the file (an installed game without a home) nothing could remember the greeting,
+  // so it would come at every start: it never comes.
+  ASSERT_NO_FATAL_FAILURE(Start(true, [] { game_files::UseSettingsFolder(""); }));
+  ASSERT_TRUE(game_->Pass());
+  EXPECT_EQ(game_->noticeText, "");
 }
 
 TEST_F(SettingsGameTest, TheWindowIsNamedKolorundell) {

@@ -68,6 +68,8 @@ class Platform {
   // Whether `code` went down since the last KeyboardRead, asked now; the press stays for that read.
   // False while not in the foreground.
   virtual bool KeyboardPressed(uint8_t code) = 0;
+  // Whether a game controller is plugged in and read as keys, as of the last KeyboardRead.
+  virtual bool GamepadConnected() { return false; }
 
   // ---- Mouse ----
   // Bit 0 the left button, bit 1 the right, held now and pressed since the last read (even if let go

@@ -13,6 +13,10 @@ namespace test_support {
 class WatchedPlatform : public platform::HeadlessPlatform {
  public:
   std::function<void(const std::vector<uint16_t>& frame)> onPresent;
+  // A game controller plugged in, as the game asks of the platform.
+  bool gamepad = false;
+
+  bool GamepadConnected() override { return gamepad; }
 
   void Present(const uint16_t* pixels, int width, int height, std::span<const platform::FrameArea> changed) override {
     HeadlessPlatform::Present(pixels, width, height, changed);

@@ -138,4 +138,6 @@ void AddKeys(uint8_t keys[256]) {
   }
 }
 
+bool Connected() { return controllers.started && !controllers.open.empty(); }
+
 }  // namespace platform::gamepad

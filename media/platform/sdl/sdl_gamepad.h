@@ -16,5 +16,7 @@ void Stop();
 // into the platform's latch (SdlPresses) as SDL queues them, so that one let go before this read still
 // counts once. SDL's events must have been fetched just before.
 void AddKeys(uint8_t keys[256]);
+// Whether a controller was open at the last AddKeys.
+bool Connected();
 
 }  // namespace platform::gamepad

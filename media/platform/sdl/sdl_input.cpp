@@ -94,4 +94,6 @@ bool SdlPlatform::KeyboardRead(uint8_t keys[256], uint8_t pressed[256]) {
 
 bool SdlPlatform::KeyboardPressed(uint8_t code) { return Focused(video_) && presses.KeyPressed(code); }
 
+bool SdlPlatform::GamepadConnected() { return gamepad::Connected(); }
+
 }  // namespace platform

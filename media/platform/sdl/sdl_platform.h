@@ -47,6 +47,7 @@ class SdlPlatform : public Platform {
   bool KeyboardInit() override;
   bool KeyboardRead(uint8_t keys[256], uint8_t pressed[256]) override;
   bool KeyboardPressed(uint8_t code) override;
+  bool GamepadConnected() override;
   bool PointerRead(PointerState* state) override;
 
   bool AudioInit() override;

@@ -3,6 +3,7 @@
 // an exposed window is repainted from the canvas at once, without waiting for a frame.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -215,6 +216,10 @@ bool SdlPlatform::VideoInit() {
   // SDL would turn SIGINT and SIGTERM into SDL_QUIT, which the game answers with its farewell box: a
   // signal would wait for someone to confirm it. Without SDL's handlers the signals keep their effect.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Xlib writes to the display's socket without MSG_NOSIGNAL: a server that ends between its check of
+  // the connection and its write would end the game by SIGPIPE, without a word and before the display
+  // watch says why. Ignored, the write fails, and Xlib's I/O error handler ends the game as the watch does.
+  std::signal(SIGPIPE, SIG_IGN);
   // The window's own memory is presented as it is: no OpenGL texture behind it (which would load a
   // GL library and, without a GPU, draw the window in software twice over).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

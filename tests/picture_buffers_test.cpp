@@ -1,7 +1,8 @@
 // The window's picture buffers in turn: every buffer handed to the display holds the whole newest
 // picture, none is written while the display holds it, one the display holds too long is made anew,
-// a third is made only when that was needed lately and goes again when unused, and a picture drawn
-// while the display holds both reaches a buffer whole.
+// pictures wait for a buffer when that was needed lately, a third is made only when many waited in a
+// row and goes again when unused, and a picture drawn while the display holds both reaches a buffer
+// whole.
 #include "media/platform/sdl/picture_buffers.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,7 @@ struct Way {
   size_t releaseLate = 0;    // buffers the display gives back between the drawing and the hand-over
   bool waitForOne = false;   // when it holds all it may, the hand-over waits for it to give one back
                              // and may then do what it takes
+  bool defer = false;        // else the picture waits in the set's own memory
 };
 
 // The game's side and the display's side of the set: each frame draws some areas in a colour of its
@@ -97,12 +99,13 @@ class PictureBuffersTest : public testing::Test {
         Release(1);
         taken = set_.Unstage(areas, PictureBuffers::Room::kAny);
       }
+      if (taken == PictureBuffers::Take::kNoneFree && way.defer) set_.Defer(areas);
       if (taken != PictureBuffers::Take::kTaken) return false;
     }
     PictureBuffer* shown = set_.Newest();
     ExpectNotHeld(shown);
     EXPECT_EQ(std::vector<uint32_t>(shown->pixels, shown->pixels + kPixels), picture_) << "frame " << colour_;
-    set_.Handed(areas);
+    set_.Handed(staged_ ? set_.Unstaged() : areas);
     EXPECT_TRUE(shown->held);
     held_.push_back({shown, std::vector<uint32_t>(shown->pixels, shown->pixels + kPixels)});
     return true;
@@ -154,7 +157,7 @@ TEST_F(PictureBuffersTest, TwoBuffersServeADisplayThatGivesBackTheOneShownBefore
   EXPECT_EQ(set_.Count(), 2u);
 }
 
-TEST_F(PictureBuffersTest, ADisplayThatHoldsBothGetsOneMadeAnewThenAThirdThatGoesWhenUnused) {
+TEST_F(PictureBuffersTest, ADisplayThatHoldsBothGetsOneMadeAnewThenPicturesWaitThenAThirdThatGoesWhenUnused) {
   ASSERT_TRUE(Frame({{0, 0, kW, kH}}));
   ASSERT_TRUE(Frame({Small(1)}));
   // Both held: without room, the picture stays where it was drawn, and the next is drawn whole, as
@@ -170,7 +173,16 @@ TEST_F(PictureBuffersTest, ADisplayThatHoldsBothGetsOneMadeAnewThenAThirdThatGoe
     EXPECT_EQ(held_.size(), 2u);
     EXPECT_NE(held_.front().buffer, notShown);
   }
-  // Needed that often within a while: a third is made, holding the whole picture.
+  // Made anew that often within a while: the pictures wait, drawn one over the other, and reach a
+  // buffer whole once the display gives one back.
+  for (int k = 0; k < 3; ++k) EXPECT_FALSE(Frame({Small(10 + k)}, {.anyRoom = true, .defer = true})) << k;
+  Release(1);
+  ASSERT_TRUE(Frame({Small(20)}, {.anyRoom = true}));
+  EXPECT_EQ(set_.Count(), 2u);
+  // A display that takes none of kDeferrals pictures in a row gets a third buffer, with the whole
+  // picture.
+  for (int k = 0; k < PictureBuffers::kDeferrals; ++k)
+    EXPECT_FALSE(Frame({Small(30 + k)}, {.anyRoom = true, .defer = true})) << k;
   ASSERT_TRUE(Frame({Small(3)}, {.anyRoom = true}));
   EXPECT_EQ(set_.Count(), 3u);
   EXPECT_EQ(maker_.made, 3 + int(PictureBuffers::kRenewals));
@@ -203,7 +215,9 @@ TEST_F(PictureBuffersTest, ManyAreasAtATimeAndReleasesInAnyRhythmKeepEveryBuffer
       a.h = 1 + upTo(std::min(3, kH - a.y - 1));
     }
     Release(size_t(upTo(2)));
-    ASSERT_TRUE(Frame(areas, {.anyRoom = upTo(3) == 0, .releaseLate = size_t(upTo(1)), .waitForOne = true})) << i;
+    const bool defer = upTo(4) == 0;
+    const bool shown = Frame(areas, {.anyRoom = upTo(3) == 0, .releaseLate = size_t(upTo(1)), .waitForOne = !defer, .defer = defer});
+    ASSERT_TRUE(shown || defer) << i;
   }
   EXPECT_LE(set_.Count(), PictureBuffers::kMost);
 }

@@ -1,6 +1,7 @@
 // The window's picture buffers in turn: a free one is brought up to the newest picture by copying what
 // it lacks; where the display holds both, the one it does not show is made anew, or, where that was
-// needed lately, a third is made, which goes again once it is no longer drawn into.
+// needed often lately, the pictures wait in memory of the set's own, and only where many waited in a
+// row is a third made, which goes again once it is no longer drawn into.
 #include "media/platform/sdl/picture_buffers.h"
 
 #include <algorithm>
@@ -8,20 +9,25 @@
 
 namespace present {
 
-void PictureBuffers::Slot::Lack(const Area& a) {
-  if (lacksAll || a.Empty()) return;
-  lacks.push_back(a);
-  if (lacks.size() <= kMaxLacks) return;
-  Area box = lacks.front();
-  for (const Area& l : lacks) {
+namespace {
+
+// Adds `a` to `areas`, which beyond kMaxLacks rectangles become their bounding box.
+void AddArea(std::vector<Area>* areas, const Area& a) {
+  if (a.Empty()) return;
+  areas->push_back(a);
+  if (areas->size() <= PictureBuffers::kMaxLacks) return;
+  Area box = areas->front();
+  for (const Area& l : *areas) {
     const int right = std::max(box.x + box.w, l.x + l.w), bottom = std::max(box.y + box.h, l.y + l.h);
     box.x = std::min(box.x, l.x);
     box.y = std::min(box.y, l.y);
     box.w = right - box.x;
     box.h = bottom - box.y;
   }
-  lacks.assign(1, box);
+  areas->assign(1, box);
 }
+
+}  // namespace
 
 std::vector<std::unique_ptr<PictureBuffer>> PictureBuffers::Resize(int width, int height) {
   std::vector<std::unique_ptr<PictureBuffer>> old;
@@ -32,6 +38,8 @@ std::vector<std::unique_ptr<PictureBuffer>> PictureBuffers::Resize(int width, in
   newest_ = -1;
   staging_.reset();
   staged_ = false;
+  waiting_.clear();
+  deferredInARow_ = 0;
   stagedRows_.assign(size_t(std::max(0, height)), false);
   stagedRowCount_ = 0;
   width_ = width;
@@ -88,7 +96,8 @@ PictureBuffers::Take PictureBuffers::TakeFree(Room room) {
         renewedAt_.back() = takes_;
       }
     }
-    if (pick < 0 && failed == Take::kNoneFree) pick = MakeIn(kUsual, kMost, &failed);
+    if (pick < 0 && failed == Take::kNoneFree && deferredInARow_ >= kDeferrals)
+      pick = MakeIn(kUsual, kMost, &failed);
   }
   if (pick < 0) return failed;
   Slot& to = slots_[size_t(pick)];
@@ -105,21 +114,35 @@ PictureBuffers::Take PictureBuffers::TakeFree(Room room) {
 
 uint32_t* PictureBuffers::DrawTarget() {
   staged_ = false;
-  const Take taken = TakeFree(Room::kUsual);
-  if (taken == Take::kTaken) return Newest()->pixels;
-  if (taken == Take::kNoMemory) return nullptr;
+  if (waiting_.empty()) {
+    const Take taken = TakeFree(Room::kUsual);
+    if (taken == Take::kTaken) return Newest()->pixels;
+    if (taken == Take::kNoMemory) return nullptr;
+  }
   if (!staging_) staging_ = maker_->MakeStaging();
   if (!staging_) return nullptr;
   staged_ = true;
   return staging_->pixels;
 }
 
+void PictureBuffers::Defer(const std::vector<Area>& areas) {
+  if (!staged_) return;
+  // Each as drawn: the set's own memory holds the picture only inside them, so no box around them may
+  // stand in for them.
+  waiting_.insert(waiting_.end(), areas.begin(), areas.end());
+  ++deferredInARow_;
+}
+
 PictureBuffers::Take PictureBuffers::Unstage(const std::vector<Area>& areas, Room room) {
+  unstaged_ = areas;
   if (!staged_) return Take::kTaken;
   const Take taken = TakeFree(room);
   if (taken != Take::kTaken) return taken;
+  unstaged_.insert(unstaged_.end(), waiting_.begin(), waiting_.end());
+  waiting_.clear();
+  deferredInARow_ = 0;
   uint32_t* to = Newest()->pixels;
-  for (const Area& a : areas) {
+  for (const Area& a : unstaged_) {
     for (int y = a.y; y < a.y + a.h; ++y) {
       const size_t at = size_t(y) * size_t(width_) + size_t(a.x);
       std::memcpy(to + at, staging_->pixels + at, size_t(a.w) * sizeof(uint32_t));
@@ -147,7 +170,8 @@ void PictureBuffers::Handed(const std::vector<Area>& areas) {
   if (newest_ < 0) return;
   for (size_t i = 0; i < kMost; ++i)
     if (slots_[i].buffer && int(i) != newest_)
-      for (const Area& a : areas) slots_[i].Lack(a);
+      if (!slots_[i].lacksAll)
+        for (const Area& a : areas) AddArea(&slots_[i].lacks, a);
   slots_[size_t(newest_)].buffer->held = true;
 }
 

@@ -28,12 +28,15 @@ class PictureBuffers {
  public:
   // Two buffers serve a display that gives the one shown before back when it takes a new one. Where
   // it still holds both when a picture is due, the one not shown is let go (the display may keep its
-  // memory as long as it likes) and made anew, which costs a copy of the whole picture; where that was
-  // needed kRenewals times within kSpareTakes takes (about two seconds of frames), a third is made
-  // instead, which goes again once it has not been drawn into for as many takes.
+  // memory as long as it likes) and made anew, which costs a copy of the whole picture, up to kRenewals
+  // times within kSpareTakes takes (about two seconds of frames). Beyond that the display is not
+  // taking pictures at all: a picture waits in the set's own memory for a buffer to come back, with
+  // the ones after it; only where kDeferrals pictures in a row waited is a third buffer made, which
+  // goes again once it has not been drawn into for kSpareTakes takes.
   static constexpr size_t kUsual = 2, kMost = 3;
   static constexpr int kSpareTakes = 120;
   static constexpr size_t kRenewals = 4;
+  static constexpr int kDeferrals = 8;
   // Beyond this many rectangles a buffer's missing part is kept as their bounding box.
   static constexpr size_t kMaxLacks = 16;
   // The memory a picture is first drawn into gives its pages back once the rows drawn into it since the
@@ -69,15 +72,24 @@ class PictureBuffers {
   bool HasFree(Room room) const;
   // The buffer to draw into (after a take): the newest; null before the first.
   PictureBuffer* Newest() const { return newest_ < 0 ? nullptr : slots_[size_t(newest_)].buffer.get(); }
-  // Where the next picture is drawn: the newest buffer while the display does not hold it, else a free
-  // one of the usual ones brought up to date, else memory of the set's own, whose drawn areas Unstage
-  // copies into a buffer when the picture is handed over. Null if there is no memory.
+  // Where the next picture is drawn: the newest buffer while the display does not hold it and no
+  // picture waits, else a free one of the usual ones brought up to date, else memory of the set's own,
+  // whose drawn areas Unstage copies into a buffer when the picture is handed over. Null if there is
+  // no memory.
   uint32_t* DrawTarget();
   // Whether the picture drawn last went into the set's own memory.
   bool Staged() const { return staged_; }
   // After a picture was drawn into the set's own memory: takes a buffer as TakeFree does and copies the
-  // drawn `areas` into it; unless taken, the picture stays where it is.
+  // drawn `areas`, and those of the pictures that waited, into it; unless taken, the picture stays
+  // where it is.
   Take Unstage(const std::vector<Area>& areas, Room room);
+  // Whether pictures wait in the set's own memory for a buffer.
+  bool Waiting() const { return !waiting_.empty(); }
+  // The areas the last Unstage copied: the ones to hand over.
+  const std::vector<Area>& Unstaged() const { return unstaged_; }
+  // The picture drawn into the set's own memory waits there, its `areas` with it, for a buffer the
+  // display gives back; the next pictures are drawn there too.
+  void Defer(const std::vector<Area>& areas);
   // The newest buffer goes to the display with `areas` drawn: it is held, and the others lack them.
   void Handed(const std::vector<Area>& areas);
   // How many buffers there are now.
@@ -89,7 +101,6 @@ class PictureBuffers {
     bool lacksAll = false;
     std::vector<Area> lacks;
     int idleTakes = 0;  // takes since it was last drawn into
-    void Lack(const Area& a);
   };
   int Pick(size_t from, size_t to) const;
   int MakeIn(size_t from, size_t to, Take* failed);
@@ -111,6 +122,9 @@ class PictureBuffers {
   }
   std::unique_ptr<PictureBuffer> staging_;
   bool staged_ = false;
+  std::vector<Area> waiting_;   // areas of pictures that wait in the set's own memory
+  std::vector<Area> unstaged_;
+  int deferredInARow_ = 0;
   std::vector<bool> stagedRows_;  // the rows of the staging memory drawn since it last gave its pages back
   size_t stagedRowCount_ = 0;
 };

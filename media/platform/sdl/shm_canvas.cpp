@@ -29,10 +29,11 @@
 namespace platform {
 namespace {
 
-// How long a present waits for the compositor to give back a buffer when it holds all it may.
+// How long a repaint waits for the compositor to give back a buffer when it holds all it may.
 constexpr int kReleaseWaitMs = 100;
 
 using Room = present::PictureBuffers::Room;
+using Take = present::PictureBuffers::Take;
 
 // One wl_buffer over its own shared memory.
 struct ShmBuffer : present::PictureBuffer {
@@ -92,6 +93,9 @@ class ShmCanvas : public WindowCanvas, present::PictureBuffers::Maker {
     const bool fresh = lost_ || w != width_ || h != height_;
     if (fresh) Retire(w, h);
     if (wl_display_dispatch_queue_pending(display_, queue_) < 0) return Fail("the display is gone");
+    // A buffer given back since the events were last read spares drawing into memory of our own.
+    if (buffers_.Newest() && buffers_.Newest()->held && !buffers_.HasFree(Room::kUsual))
+      WaitForRelease(Room::kUsual, 0);
     uint32_t* pixels = buffers_.DrawTarget();
     if (!pixels) return false;
     *out = {pixels, size_t(width_) * sizeof(uint32_t), width_, height_, fresh};
@@ -101,17 +105,27 @@ class ShmCanvas : public WindowCanvas, present::PictureBuffers::Maker {
   void Unlock() override {}
 
   bool Show(const std::vector<present::Area>& areas) override {
-    if (!buffers_.Newest() || areas.empty()) return true;
-    // A picture drawn while the compositor held both buffers goes into the one it has given back since.
-    if (buffers_.Staged() && !TakeBuffer([&](Room room) { return buffers_.Unstage(areas, room); })) return false;
-    return Commit(areas);
+    if (!buffers_.Newest()) return true;
+    if (!buffers_.Staged()) return areas.empty() || Commit(areas);
+    if (areas.empty() && !buffers_.Waiting()) return true;
+    // A picture drawn while the compositor held both buffers goes into one it has given back since;
+    // while it gives none back, the picture waits, and goes with the next.
+    const Take taken = TakeBuffer([&](Room room) { return buffers_.Unstage(areas, room); }, 0);
+    if (taken == Take::kNoneFree) {
+      buffers_.Defer(areas);
+      return true;
+    }
+    return taken == Take::kTaken && Commit(buffers_.Unstaged());
   }
 
   bool Repaint() override {
     // The compositor keeps what it was given, but an exposure asks for the whole picture again.
     if (lost_ || !buffers_.Newest()) return false;
-    if (!TakeBuffer([&](Room room) { return buffers_.TakeFree(room); })) return false;
-    return Commit({{0, 0, width_, height_}});
+    const bool waiting = buffers_.Waiting();
+    const Take taken = TakeBuffer(
+        [&](Room room) { return waiting ? buffers_.Unstage({}, room) : buffers_.TakeFree(room); }, kReleaseWaitMs);
+    if (taken == Take::kNoneFree) return Fail("the compositor holds every buffer");
+    return taken == Take::kTaken && Commit({{0, 0, width_, height_}});
   }
 
   void Resized() override { lost_ = true; }
@@ -144,17 +158,15 @@ class ShmCanvas : public WindowCanvas, present::PictureBuffers::Maker {
   }
 
   // Takes a buffer the compositor does not hold by `take`: one of the usual two, with the compositor's
-  // answers read first if it has given none back yet, else whatever it takes; when the compositor
-  // holds all three, a present waits a while for one.
+  // answers read first if it has given none back yet, else whatever it takes, else one it gives back
+  // within `waitMs`.
   template <typename TakeIn>
-  bool TakeBuffer(TakeIn take) {
-    using Take = present::PictureBuffers::Take;
+  Take TakeBuffer(TakeIn take, int waitMs) {
     Take taken = take(Room::kUsual);
     if (taken == Take::kNoneFree && WaitForRelease(Room::kUsual, 0)) taken = take(Room::kUsual);
     if (taken == Take::kNoneFree) taken = take(Room::kAny);
-    if (taken == Take::kNoneFree && WaitForRelease(Room::kAny, kReleaseWaitMs)) taken = take(Room::kAny);
-    if (taken == Take::kNoneFree) return Fail("the compositor holds every buffer");
-    return taken == Take::kTaken;
+    if (taken == Take::kNoneFree && waitMs > 0 && WaitForRelease(Room::kAny, waitMs)) taken = take(Room::kAny);
+    return taken;
   }
 
   std::unique_ptr<present::PictureBuffer> MakeBuffer() override {

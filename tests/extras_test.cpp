@@ -489,6 +489,20 @@ TEST_F(ExtrasTest, BeneathTheOpenPanelATurnUnderWayGoesOnAndEveryFrameShowsIt) {
     EXPECT_EQ(At(frames[i].pixels, kPanelProbeX, kPanelProbeY), kPanelGround) << "frame " << i;
 }
 
+TEST_F(ExtrasTest, BeneathTheOpenPanelAnUndoAskedForBeforeItOpenedTakesTheTurnBack) {
+  game_.state.board = MixedBoard();
+  game_.state.selectedWheel = kWheelRight;
+  const Board before = game_.state.board;
+  ASSERT_TRUE(PassWith(DIK_SPACE));
+  ASSERT_TRUE(PassWith(DIK_U));
+  ASSERT_TRUE(PassWith(DIK_F1));
+  RunOuterTurnOut();
+  ASSERT_TRUE(game_.Pass());
+  EXPECT_TRUE(game_.helpOpen);
+  EXPECT_EQ(game_.state.board, before);
+  EXPECT_EQ(game_.MoveCount(), 0);
+}
+
 TEST_F(ExtrasTest, ThePanelShowsTheMoveCount) {
   ASSERT_TRUE(PassWith(DIK_F1));
   const auto panelWith = [&](int32_t moves) {

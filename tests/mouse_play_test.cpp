@@ -183,6 +183,14 @@ TEST_F(MousePlayTest, AHeldButtonActsOnceAlsoInTheBackground) {
   platform_->AddInputEvent({platform_->Now(), Input::kFocus});
   ASSERT_TRUE(game_.Pass());
   EXPECT_EQ(Sounds(1), turns + 4);
+
+  // So does a right click: it takes back one turn, not one in every pass in the background.
+  Press(platform_->Now(), 2);
+  Lift(platform_->Now(), 2);
+  ASSERT_TRUE(game_.Pass());
+  platform_->AddInputEvent({platform_->Now(), Input::kBlur});
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(game_.Pass());
+  EXPECT_EQ(game_.state.board, once) << "the right click took back more than one turn in the background";
 }
 
 TEST_F(MousePlayTest, APressWhileTheGameIsBusyIsAClickAtTheNextPollAlsoIfLetGoBefore) {
@@ -410,6 +418,53 @@ TEST(MouseButtonsTest, EachReadsAsHeldAndAPressAgainBetweenPollsIsAClick) {
   ASSERT_EQ(MousePoll(), 1);
   EXPECT_TRUE(MouseClicked(MOUSE_LEFT)) << "the second press between the polls was lost";
   EXPECT_FALSE(MouseClicked(MOUSE_RIGHT));
+}
+
+// A tap between two polls reads as down at the next one only; a click has a place at its own poll only,
+// none in the background and none off the picture.
+TEST(MouseButtonsTest, ATapIsDownAtOnePollAndAClickHasAPlaceOnlyAtItsPollOnThePicture) {
+  HeadlessPlatform& p = test_support::FreshPlatform();
+  int32_t x = -1, y = -1;
+  const auto tap = [&] {
+    p.AddInputEvent({0, Input::kPress, 1});
+    p.AddInputEvent({0, Input::kRelease, 1});
+  };
+  p.AddInputEvent({0, Input::kMove, 0, 10, 20});
+  tap();
+  ASSERT_EQ(MousePoll(), 1);
+  EXPECT_TRUE(MouseDown(MOUSE_LEFT));
+  ASSERT_TRUE(MouseClickPosition(MOUSE_LEFT, &x, &y));
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 20);
+  ASSERT_EQ(MousePoll(), 1);
+  EXPECT_FALSE(MouseDown(MOUSE_LEFT));
+  EXPECT_FALSE(MouseClickPosition(MOUSE_LEFT, &x, &y)) << "a place without a click";
+  // Held over two polls: a click with its place at the first only.
+  p.AddInputEvent({0, Input::kPress, 1});
+  ASSERT_EQ(MousePoll(), 1);
+  EXPECT_TRUE(MouseClickPosition(MOUSE_LEFT, &x, &y));
+  ASSERT_EQ(MousePoll(), 1);
+  EXPECT_TRUE(MouseDown(MOUSE_LEFT));
+  EXPECT_FALSE(MouseClickPosition(MOUSE_LEFT, &x, &y)) << "a held button has a place at every poll";
+  p.AddInputEvent({0, Input::kRelease, 1});
+  ASSERT_EQ(MousePoll(), 1);
+  // Clicked, then the window goes to the background: the polls there click nothing anywhere.
+  tap();
+  ASSERT_EQ(MousePoll(), 1);
+  p.AddInputEvent({0, Input::kBlur});
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(MousePoll(), 0);
+    EXPECT_FALSE(MouseClicked(MOUSE_LEFT)) << "a click before the window went, again in the background";
+    EXPECT_FALSE(MouseClickPosition(MOUSE_LEFT, &x, &y));
+  }
+  p.AddInputEvent({0, Input::kFocus});
+  ASSERT_EQ(MousePoll(), 1);
+  // The pointer left the window: the button goes down where it was last seen, yet off the picture.
+  p.AddInputEvent({0, Input::kLeave});
+  tap();
+  ASSERT_EQ(MousePoll(), 1);
+  EXPECT_TRUE(MouseClicked(MOUSE_LEFT));
+  EXPECT_FALSE(MouseClickPosition(MOUSE_LEFT, &x, &y)) << "a click outside the window has a place";
 }
 
 TEST(MouseScriptTest, TheDriverPlaysByMouse) {

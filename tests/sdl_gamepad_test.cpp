@@ -198,6 +198,8 @@ constexpr ControlCase kControls[] = {
     {"stick down, all the way", -1, SDL_CONTROLLER_AXIS_LEFTY, 32767, DIK_DOWN},
     {"stick right, short of half", -1, SDL_CONTROLLER_AXIS_LEFTX, 16000, kNoKey},
     {"stick up, short of half", -1, SDL_CONTROLLER_AXIS_LEFTY, -16000, kNoKey},
+    {"stick up, half way exactly", -1, SDL_CONTROLLER_AXIS_LEFTY, -16384, kNoKey},
+    {"stick up, one step past half", -1, SDL_CONTROLLER_AXIS_LEFTY, -16385, DIK_UP},
     {"right stick", -1, SDL_CONTROLLER_AXIS_RIGHTX, 32767, kNoKey},
     {"left trigger", -1, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, kNoKey},
 };

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <ostream>
@@ -607,6 +612,33 @@ TEST_F(SdlWindowTest, TheWindowIsTheLargestMultipleThatFitsBothWays) {
   }
 }
 
+// Runs `body` in a child process whose stderr goes to `err` and whose SDL takes the display of `server`;
+// the child's id. A child that comes back from `body` ends with exit code 3.
+pid_t ChildOnDisplay(const XServer& server, const std::string& err, const std::function<void()>& body) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int file = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(file, 2);
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    body();
+    _exit(3);
+  }
+  return child;
+}
+
+// Waits up to five seconds for the child to end: its wait status, or none (the child killed then).
+std::optional<int> EndOf(pid_t child) {
+  int status = 0;
+  if (test_support::WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 5000)) return status;
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return std::nullopt;
+}
+
+constexpr const char* kLostLine = "kolorundell: the connection to the display was lost; the game ends\n";
+
 // The watch for a lost display starts again each time the video does: released and started anew (as
 // a mode switch or a second start of the platform does), the game still ends at once when the server
 // goes away.
@@ -617,14 +649,7 @@ TEST(DisplayWatchTest, WatchesAgainAfterTheVideoWasReleased) {
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   const std::string err = test_support::TempDir() + "stderr";
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const int file = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(file, 2);
-    setenv("DISPLAY", server.Display().c_str(), 1);
-    unsetenv("SDL_VIDEODRIVER");
+  const pid_t child = ChildOnDisplay(server, err, [&] {
     platform::SdlPlatform sdl;
     bool up = sdl.VideoInit() && sdl.ScreenOpen(800, 600, "Standard");
     sdl.VideoRelease();
@@ -634,23 +659,76 @@ TEST(DisplayWatchTest, WatchesAgainAfterTheVideoWasReleased) {
     (void)ignored;
     // Waits without touching the display, as the game does in a delay, for the end the watch makes.
     SDL_Delay(10000);
-    _exit(3);
-  }
+  });
+  ASSERT_GE(child, 0);
   close(ready[1]);
   char c = 0;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   close(ready[0]);
   EXPECT_EQ(c, 'y') << "the video did not start again";
   server.Kill();
-  int status = 0;
-  const bool ended = test_support::WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 5000);
-  if (!ended) {
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+  const std::optional<int> status = EndOf(child);
+  ASSERT_TRUE(status) << "the process did not end when its display went away";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "status " << *status;
+  EXPECT_EQ(test_support::ReadBytes(err), kLostLine);
+}
+
+// Shuts the sending side of each of this process's connections to an X server: its next request meets a
+// broken connection, while the server, and the watch, have not seen it go.
+int ShutXConnectionsForSending() {
+  int shut = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_un peer{};
+    socklen_t size = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sun_family != AF_UNIX ||
+        size <= offsetof(sockaddr_un, sun_path))
+      continue;
+    // An abstract name begins with a zero byte.
+    const std::string name(peer.sun_path + 1, size - offsetof(sockaddr_un, sun_path) - 1);
+    if (name.find(".X11-unix/X") != std::string::npos && shutdown(fd, SHUT_WR) == 0) ++shut;
   }
-  ASSERT_TRUE(ended) << "the process did not end when its display went away";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
-  EXPECT_EQ(test_support::ReadBytes(err), "kolorundell: the connection to the display was lost; the game ends\n");
+  return shut;
+}
+
+// A frame presented into a connection that has broken before the watch saw it go (the server ended
+// between the library's check of the connection and its write) ends the game as the watch does: exit
+// code 1 and the one line, not a silent end by SIGPIPE. The server is stopped meanwhile, so it cannot
+// close its end and the watch sees no hang-up.
+TEST(DisplayWatchTest, AFrameSentIntoABrokenConnectionEndsTheGameWithTheLine) {
+  if (const std::string why = test_support::X11SkipReason(); !why.empty()) GTEST_SKIP() << why;
+  XServer server;
+  ASSERT_TRUE(server.Start(800, 600, 24));
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const std::string err = test_support::TempDir() + "stderr";
+  const pid_t child = ChildOnDisplay(server, err, [&] {
+    platform::SdlPlatform sdl;
+    char c = sdl.VideoInit() && sdl.ScreenOpen(800, 600, "Standard") ? 'y' : 'n';
+    ssize_t ignored = write(ready[1], &c, 1);
+    ignored = read(go[0], &c, 1);
+    (void)ignored;
+    if (ShutXConnectionsForSending() == 0) _exit(4);
+    const std::vector<uint16_t> white(800 * 600, 0xFFFF);
+    sdl.Present(white.data(), 800, 600, kWholeFrame);
+  });
+  ASSERT_GE(child, 0);
+  close(ready[1]);
+  close(go[0]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(c, 'y') << "the screen did not open";
+  ASSERT_EQ(kill(server.Pid(), SIGSTOP), 0);
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  close(go[1]);
+  const std::optional<int> status = EndOf(child);
+  kill(server.Pid(), SIGCONT);
+  ASSERT_TRUE(status) << "the process did not end when its frame met the broken connection";
+  EXPECT_FALSE(WIFSIGNALED(*status)) << "ended by signal " << WTERMSIG(*status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "status " << *status;
+  EXPECT_EQ(test_support::ReadBytes(err), kLostLine);
 }
 
 // The pointer reads as the frame pixel under it in a window of any shape, the picture in its middle

@@ -44,6 +44,7 @@ class XServer : OwnsAProcess {
   // Ends the server at once (SIGKILL), as a crashed session does.
   void Kill() { server_.Kill(); }
   const std::string& Display() const { return server_.Display(); }
+  pid_t Pid() const { return server_.Pid(); }
 
   // Runs a shell command with DISPLAY set to this server; returns its exit status.
   int Run(const std::string& command) const;

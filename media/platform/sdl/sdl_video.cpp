@@ -3,6 +3,7 @@
 // an exposed window is repainted from the canvas at once, without waiting for a frame.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -46,7 +47,7 @@ struct SdlPlatform::Video {
   present::ScreenPicture picture;
   std::vector<present::Area> drawn;  // the screen rectangles of the frame drawn last, not shown yet
   // The frame last presented, from which a window of a new size is drawn whole at once, where the
-  // picture does not keep it.
+  // picture does not keep it; else only while such a drawing needs it.
   std::vector<uint16_t> shown;
   uint64_t pixelsLastPresented = 0;
 };
@@ -174,6 +175,11 @@ bool PlaceWindow(SdlPlatform::Video& v) {
   return true;
 }
 
+// While the picture keeps the frame it shows, a copy of it here would only take memory (a frame's worth).
+void LetShownGo(SdlPlatform::Video& v) {
+  if (!v.picture.Shown().empty()) std::vector<uint16_t>().swap(v.shown);
+}
+
 }  // namespace
 
 SDL_Window* SdlWindow(const SdlPlatform::Video* video) { return video ? video->window : nullptr; }
@@ -195,7 +201,13 @@ SdlPlatform::~SdlPlatform() {
 void SdlPlatform::SetWindowed(bool windowed) { video_->windowed = windowed; }
 void SdlPlatform::SetIconFile(const std::string& bmpPath) { video_->iconFile = bmpPath; }
 void SdlPlatform::SetPresentWhole(bool whole) { video_->picture.SetAlwaysWhole(whole); }
-void SdlPlatform::SetFindChanges(bool find) { video_->picture.SetFindChanges(find); }
+void SdlPlatform::SetFindChanges(bool find) {
+  Video& v = *video_;
+  // From now on the frame shown is kept here.
+  if (!find && !v.picture.Shown().empty()) v.shown.assign(v.picture.Shown().begin(), v.picture.Shown().end());
+  v.picture.SetFindChanges(find);
+  LetShownGo(v);
+}
 uint64_t SdlPlatform::PixelsLastPresented() const { return video_->pixelsLastPresented; }
 
 bool SdlPlatform::VideoInit() {
@@ -204,6 +216,10 @@ bool SdlPlatform::VideoInit() {
   // SDL would turn SIGINT and SIGTERM into SDL_QUIT, which the game answers with its farewell box: a
   // signal would wait for someone to confirm it. Without SDL's handlers the signals keep their effect.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Xlib writes to the display's socket without MSG_NOSIGNAL: a server that ends between its check of
+  // the connection and its write would end the game by SIGPIPE, without a word and before the display
+  // watch says why. Ignored, the write fails, and Xlib's I/O error handler ends the game as the watch does.
+  std::signal(SIGPIPE, SIG_IGN);
   // The window's own memory is presented as it is: no OpenGL texture behind it (which would load a
   // GL library and, without a GPU, draw the window in software twice over).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -271,7 +287,11 @@ bool SdlPlatform::ScreenOpen(int width, int height, const char* titleUtf8) {
   if (!v.window) return fail(SDL_GetError());
   if (!v.canvas) return fail(v.canvasError.c_str());
   if (width <= 0 || height <= 0) return fail("the frame has no pixels");
-  SDL_SetWindowTitle(v.window, titleUtf8 ? titleUtf8 : "");
+  // A window drawn with decorations of the program's own (libdecor, on Wayland) draws them once as it
+  // first shows, title and all, which costs the title's fonts and text layout for good. Full screen
+  // shows no decorations: the title follows once the window shows.
+  const char* title = titleUtf8 ? titleUtf8 : "";
+  if (v.windowed) SDL_SetWindowTitle(v.window, title);
 
   v.frameWidth = width;
   v.frameHeight = height;
@@ -290,12 +310,14 @@ bool SdlPlatform::ScreenOpen(int width, int height, const char* titleUtf8) {
   const FrameArea all[] = {{0, 0, width, height}};
   if (!DrawFrame(v.shown.data(), all, /*whole=*/true)) return fail(SDL_GetError());
   v.canvas->Show(v.drawn);
+  LetShownGo(v);
   v.pacer.Restart();
 
   // The window's showing, placing and first exposure are answered by the black just presented; the
   // focus events stay queued for PumpWindowEvents, and the state they lead to is known now.
   SDL_PumpEvents();
   SDL_FilterEvents(DropOpeningEvent, v.window);
+  if (!v.windowed) SDL_SetWindowTitle(v.window, title);
   v.active = (SDL_GetWindowFlags(v.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
   return true;
 }
@@ -403,6 +425,7 @@ bool SdlPlatform::PumpWindowEvents() {
           if (!v.picture.Shown().empty()) v.shown.assign(v.picture.Shown().begin(), v.picture.Shown().end());
           if (!DrawFrame(v.shown.data(), all, /*whole=*/true) || !v.canvas->Show(v.drawn))
             v.picture.Invalidate(/*bars=*/true);
+          LetShownGo(v);
         }
         break;
     }

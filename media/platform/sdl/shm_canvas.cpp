@@ -1,13 +1,13 @@
 // Shared-memory buffers of our own on the window's Wayland surface as the picture's canvas: the picture
-// is drawn straight into a buffer the compositor does not hold, only the drawn rectangles are damaged,
-// and no OpenGL library is loaded (which, drawn in software, cost most of a core at rest).
+// is drawn into a buffer the compositor does not hold (while it holds both, into memory of our own that
+// goes into the one it gives back by the time the picture is shown), only the drawn rectangles are
+// damaged, and no OpenGL library is loaded (which, drawn in software, cost most of a core at rest).
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -22,49 +22,37 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include "media/platform/sdl/picture_buffers.h"
 #include "media/platform/sdl/window_canvas.h"
 #include "media/platform/sdl/window_pixels.h"
 
 namespace platform {
 namespace {
 
-// A commit replaces the compositor's buffer only when it gets to it, and a renderer that reads the
-// buffer as it paints (pixman) keeps the shown one until then: two buffers at most times, a third
-// where the compositor is slow to give one back.
-constexpr size_t kMaxBuffers = 3;
-// How long a present waits for the compositor to give back a buffer when all are held.
+// How long a present waits for the compositor to give back a buffer when it holds all it may.
 constexpr int kReleaseWaitMs = 100;
-// Beyond this many rectangles a buffer's missing part is kept as their bounding box.
-constexpr size_t kMaxLacks = 16;
 
-// One wl_buffer over its own shared memory, and where it differs from the newest picture.
-struct ShmBuffer {
+using Room = present::PictureBuffers::Room;
+
+// One wl_buffer over its own shared memory.
+struct ShmBuffer : present::PictureBuffer {
   wl_buffer* buffer = nullptr;
-  uint32_t* pixels = nullptr;
   size_t bytes = 0;
-  bool held = false;  // attached and not yet given back by the compositor
-  bool lacksAll = false;
-  std::vector<present::Area> lacks;
 
-  ~ShmBuffer() {
+  ~ShmBuffer() override {
     if (buffer) wl_buffer_destroy(buffer);
     if (pixels) munmap(pixels, bytes);
   }
+};
 
-  void Lack(const present::Area& a) {
-    if (lacksAll) return;
-    lacks.push_back(a);
-    if (lacks.size() <= kMaxLacks) return;
-    present::Area box = lacks.front();
-    for (const present::Area& l : lacks) {
-      const int right = std::max(box.x + box.w, l.x + l.w), bottom = std::max(box.y + box.h, l.y + l.h);
-      box.x = std::min(box.x, l.x);
-      box.y = std::min(box.y, l.y);
-      box.w = right - box.x;
-      box.h = bottom - box.y;
-    }
-    lacks.assign(1, box);
+// Memory of the picture's size that only this program sees; its pages are there only where drawn.
+struct PrivateMemory : present::PictureBuffer {
+  size_t bytes = 0;
+
+  ~PrivateMemory() override {
+    if (pixels) munmap(pixels, bytes);
   }
+  void Forget() override { madvise(pixels, bytes, MADV_DONTNEED); }
 };
 
 // SDL_SetError's answer, as a canvas call's.
@@ -83,13 +71,13 @@ void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
 void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
 
-class ShmCanvas : public WindowCanvas {
+class ShmCanvas : public WindowCanvas, present::PictureBuffers::Maker {
  public:
   ShmCanvas(SDL_Window* window, wl_display* display, wl_surface* surface, wl_event_queue* queue, wl_shm* shm)
-      : window_(window), display_(display), surface_(surface), queue_(queue), shm_(shm) {}
+      : window_(window), display_(display), surface_(surface), queue_(queue), shm_(shm), buffers_(this) {}
 
   ~ShmCanvas() override {
-    buffers_ = {};
+    buffers_.Resize(0, 0);
     retired_.clear();
     wl_shm_destroy(shm_);
     wl_display_flush(display_);
@@ -104,22 +92,25 @@ class ShmCanvas : public WindowCanvas {
     const bool fresh = lost_ || w != width_ || h != height_;
     if (fresh) Retire(w, h);
     if (wl_display_dispatch_queue_pending(display_, queue_) < 0) return Fail("the display is gone");
-    if ((newest_ < 0 || buffers_[size_t(newest_)]->held) && !TakeFreeBuffer()) return false;
-    *out = {buffers_[size_t(newest_)]->pixels, size_t(width_) * sizeof(uint32_t), width_, height_, fresh};
+    uint32_t* pixels = buffers_.DrawTarget();
+    if (!pixels) return false;
+    *out = {pixels, size_t(width_) * sizeof(uint32_t), width_, height_, fresh};
     return true;
   }
 
   void Unlock() override {}
 
   bool Show(const std::vector<present::Area>& areas) override {
-    if (newest_ < 0 || areas.empty()) return true;
+    if (!buffers_.Newest() || areas.empty()) return true;
+    // A picture drawn while the compositor held both buffers goes into the one it has given back since.
+    if (buffers_.Staged() && !TakeBuffer([&](Room room) { return buffers_.Unstage(areas, room); })) return false;
     return Commit(areas);
   }
 
   bool Repaint() override {
     // The compositor keeps what it was given, but an exposure asks for the whole picture again.
-    if (lost_ || newest_ < 0) return false;
-    if (buffers_[size_t(newest_)]->held && !TakeFreeBuffer()) return false;
+    if (lost_ || !buffers_.Newest()) return false;
+    if (!TakeBuffer([&](Room room) { return buffers_.TakeFree(room); })) return false;
     return Commit({{0, 0, width_, height_}});
   }
 
@@ -129,20 +120,14 @@ class ShmCanvas : public WindowCanvas {
   // The buffers of the old size go once a buffer of the new size is shown: until then the compositor
   // may still paint from them.
   void Retire(int w, int h) {
-    for (auto& b : buffers_)
-      if (b) retired_.push_back(std::move(b));
-    newest_ = -1;
+    for (auto& b : buffers_.Resize(w, h)) retired_.push_back(std::move(b));
     width_ = w;
     height_ = h;
     lost_ = false;
   }
 
   bool Commit(const std::vector<present::Area>& areas) {
-    ShmBuffer& b = *buffers_[size_t(newest_)];
-    for (auto& other : buffers_)
-      if (other && other.get() != &b)
-        for (const present::Area& a : areas) other->Lack(a);
-    wl_surface_attach(surface_, b.buffer, 0, 0);
+    wl_surface_attach(surface_, static_cast<ShmBuffer*>(buffers_.Newest())->buffer, 0, 0);
     const bool inBufferPixels = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >=
                                 WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
     // An old compositor takes damage in the surface's own units only, which a buffer scale changes:
@@ -152,53 +137,27 @@ class ShmCanvas : public WindowCanvas {
     else
       wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
     wl_surface_commit(surface_);
-    b.held = true;
+    buffers_.Handed(areas);
     retired_.clear();
     if (wl_display_flush(display_) < 0 && errno != EAGAIN) return Fail("the display is gone");
     return true;
   }
 
-  // Makes a buffer the compositor does not hold the newest one, brought up to the newest picture.
-  bool TakeFreeBuffer() {
-    int pick = FreeBuffer();
-    if (pick < 0) {
-      for (size_t i = 0; i < kMaxBuffers && pick < 0; ++i)
-        if (!buffers_[i]) {
-          buffers_[i] = NewBuffer();
-          if (!buffers_[i]) return false;
-          buffers_[i]->lacksAll = newest_ >= 0;
-          pick = int(i);
-        }
-    }
-    if (pick < 0 && WaitForRelease()) pick = FreeBuffer();
-    if (pick < 0) return Fail("the compositor holds every buffer");
-    ShmBuffer& b = *buffers_[size_t(pick)];
-    if (newest_ >= 0 && pick != newest_) {
-      const ShmBuffer& from = *buffers_[size_t(newest_)];
-      if (b.lacksAll) std::memcpy(b.pixels, from.pixels, b.bytes);
-      else
-        for (const present::Area& a : b.lacks) CopyArea(from, a, &b);
-    }
-    b.lacks.clear();
-    b.lacksAll = false;
-    newest_ = pick;
-    return true;
+  // Takes a buffer the compositor does not hold by `take`: one of the usual two, with the compositor's
+  // answers read first if it has given none back yet, else whatever it takes; when the compositor
+  // holds all three, a present waits a while for one.
+  template <typename TakeIn>
+  bool TakeBuffer(TakeIn take) {
+    using Take = present::PictureBuffers::Take;
+    Take taken = take(Room::kUsual);
+    if (taken == Take::kNoneFree && WaitForRelease(Room::kUsual, 0)) taken = take(Room::kUsual);
+    if (taken == Take::kNoneFree) taken = take(Room::kAny);
+    if (taken == Take::kNoneFree && WaitForRelease(Room::kAny, kReleaseWaitMs)) taken = take(Room::kAny);
+    if (taken == Take::kNoneFree) return Fail("the compositor holds every buffer");
+    return taken == Take::kTaken;
   }
 
-  int FreeBuffer() const {
-    for (size_t i = 0; i < kMaxBuffers; ++i)
-      if (buffers_[i] && !buffers_[i]->held) return int(i);
-    return -1;
-  }
-
-  void CopyArea(const ShmBuffer& from, const present::Area& a, ShmBuffer* to) const {
-    for (int y = a.y; y < a.y + a.h; ++y) {
-      const size_t at = size_t(y) * size_t(width_) + size_t(a.x);
-      std::memcpy(to->pixels + at, from.pixels + at, size_t(a.w) * sizeof(uint32_t));
-    }
-  }
-
-  std::unique_ptr<ShmBuffer> NewBuffer() {
+  std::unique_ptr<present::PictureBuffer> MakeBuffer() override {
     auto b = std::make_unique<ShmBuffer>();
     const size_t stride = size_t(width_) * sizeof(uint32_t);
     b->bytes = stride * size_t(height_);
@@ -223,25 +182,44 @@ class ShmCanvas : public WindowCanvas {
     return b;
   }
 
-  // Reads the connection for our queue until the compositor gives a buffer back; false after the wait.
-  bool WaitForRelease() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReleaseWaitMs);
-    while (FreeBuffer() < 0) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
+  std::unique_ptr<present::PictureBuffer> MakeStaging() override {
+    auto m = std::make_unique<PrivateMemory>();
+    const size_t bytes = size_t(width_) * size_t(height_) * sizeof(uint32_t);
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED) {
+      SDL_SetError("no memory for the picture: %s", std::strerror(errno));
+      return nullptr;
+    }
+    m->pixels = static_cast<uint32_t*>(memory);
+    m->bytes = bytes;
+    return m;
+  }
+
+  // Reads what the connection holds for our queue, and then waits for more until the compositor gives
+  // back a buffer that a take in `room` may use; false after `ms` without.
+  bool WaitForRelease(Room room, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
       while (wl_display_prepare_read_queue(display_, queue_) != 0)
         if (wl_display_dispatch_queue_pending(display_, queue_) < 0) return false;
+      if (buffers_.HasFree(room)) {
+        wl_display_cancel_read(display_);
+        return true;
+      }
       wl_display_flush(display_);
+      const auto left = std::max<std::chrono::milliseconds::rep>(
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
       pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
-      if (poll(&fd, 1, int(left.count())) > 0 && (fd.revents & POLLIN)) {
+      if (poll(&fd, 1, int(left)) > 0 && (fd.revents & POLLIN)) {
         if (wl_display_read_events(display_) < 0) return false;
       } else {
         wl_display_cancel_read(display_);
         if (fd.revents & (POLLHUP | POLLERR)) return false;
       }
       if (wl_display_dispatch_queue_pending(display_, queue_) < 0) return false;
+      if (buffers_.HasFree(room)) return true;
+      if (left == 0) return false;
     }
-    return true;
   }
 
   SDL_Window* window_;
@@ -249,9 +227,8 @@ class ShmCanvas : public WindowCanvas {
   wl_surface* surface_;
   wl_event_queue* queue_;  // our buffers' events, apart from SDL's
   wl_shm* shm_;
-  std::array<std::unique_ptr<ShmBuffer>, kMaxBuffers> buffers_;
-  std::vector<std::unique_ptr<ShmBuffer>> retired_;
-  int newest_ = -1;  // the buffer with the newest picture
+  present::PictureBuffers buffers_;
+  std::vector<std::unique_ptr<present::PictureBuffer>> retired_;
   int width_ = 0, height_ = 0;
   bool lost_ = true;
 };

@@ -68,8 +68,8 @@ TEST(SharpScaler, WholeNumberScalesShowEachPixelAsAnExactBlockAndLeaveTheBars) {
   struct Case {
     int w, h, k, ox, oy;
   };
-  for (const Case& c : {Case{800, 600, 1, 0, 0}, Case{1600, 1200, 2, 0, 0}, Case{2400, 1800, 3, 0, 0},
-                        Case{1600, 1300, 2, 0, 50}}) {
+  for (const Case& c : {Case{800, 600, 1, 0, 0}, Case{800, 650, 1, 0, 25}, Case{900, 600, 1, 50, 0},
+                        Case{1600, 1200, 2, 0, 0}, Case{2400, 1800, 3, 0, 0}, Case{1600, 1300, 2, 0, 50}}) {
     const Screen s = Scale(frame, c.w, c.h);
     int wrong = 0, barsTouched = 0;
     for (int y = 0; y < c.h; ++y)

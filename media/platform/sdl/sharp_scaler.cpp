@@ -71,6 +71,11 @@ __attribute__((target_clones("avx2", "default"))) void ScalePixels(const uint16_
                reinterpret_cast<uint8_t*>(out + k * kBlock));
 }
 
+// n frame pixels widened into n screen pixels, as a scale of 1 shows them.
+__attribute__((target_clones("avx2", "default"))) void WidenPixels(const uint16_t* src, size_t n, uint32_t* out) {
+  for (size_t i = 0; i < n; ++i) out[i] = Rgb565ToXrgb(src[i]);
+}
+
 // Blend of 32 bytes in AVX2: widened to 16 bits, the first 16 by the shares in `low`, the others by
 // those in `high`, computed as Blend computes it (16-bit products and sums wrap alike).
 __attribute__((target("avx2"))) inline __m256i Blend32(__m256i a, __m256i b, __m256i low, __m256i high) {
@@ -236,6 +241,13 @@ void SharpScaler::Draw(const uint16_t* frame, const Area& screenArea, uint32_t* 
   const Area area{x0, y0, x1 - x0, y1 - y0};
   if (averaged_) {
     DrawAveraged(frame, area, target, pitch);
+    return;
+  }
+  if (picture_.w == frameW_ && picture_.h == frameH_) {
+    // At a scale of 1 every screen pixel is one frame pixel's colour: nothing to gather or blend.
+    for (int sy = y0; sy < y1; ++sy)
+      WidenPixels(frame + size_t(sy - picture_.y) * size_t(frameW_) + size_t(x0 - picture_.x), size_t(area.w),
+                  reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target) + size_t(sy) * pitch) + x0);
     return;
   }
   const size_t rowBytes = size_t(area.w) * sizeof(uint32_t);

@@ -73,6 +73,15 @@ RenderedText* Rendered(std::string_view text) {
   if (!font::Open()) return nullptr;
   RenderedText r;
   if (!font::Render(text_encoding::Cp1252ToUtf8(text), &r.mask)) return nullptr;
+  const font::Mask& m = r.mask;
+  int32_t x0 = m.width, x1 = -1, y0 = m.height, y1 = -1;
+  for (int32_t y = 0; y < m.height; ++y)
+    for (int32_t x = 0; x < m.width; ++x)
+      if (m.coverage[size_t(y) * size_t(m.width) + size_t(x)]) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  if (x1 >= 0) r.ink = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
   if (textCache.size() >= kCachedTexts) textCache.clear();
   return &textCache.emplace(std::string(text), std::move(r)).first->second;
 }
@@ -189,6 +198,13 @@ bool TextSize(std::string_view text, int32_t* width, int32_t* height) {
   if (!r) return false;
   *width = r->mask.width;
   *height = r->mask.height;
+  return true;
+}
+
+bool TextInk(std::string_view text, PixelArea* ink) {
+  const RenderedText* r = Rendered(text);
+  if (!r) return false;
+  *ink = r->ink;
   return true;
 }
 

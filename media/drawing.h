@@ -23,6 +23,9 @@ struct RenderedText {
   font::Mask mask;
   std::vector<uint16_t> pixels;
   uint32_t back = 0, front = 0;
+  // The bounding box of the mask's pixels of any coverage, from its top left: the only pixels whose
+  // colour the text colour decides.
+  PixelArea ink;
 };
 
 // Looked up by the text as drawn, so a frame's texts are found without building strings.
@@ -60,6 +63,9 @@ void LineColumns(int64_t x, int64_t y, int64_t dx, int64_t dy, int32_t band, con
                  std::vector<PixelArea>* out);
 // The size of the box `text` (Windows-1252) is drawn in; false if it cannot be drawn.
 bool TextSize(std::string_view text, int32_t* width, int32_t* height);
+// The rectangle of that box, from its top left, outside which the text colour changes no pixel (they
+// are the box's colour); false if the text cannot be drawn.
+bool TextInk(std::string_view text, PixelArea* ink);
 // The text on its opaque box in the colours 0x00BBGGRR, top left at (left, top), inside `clip`.
 void DrawText(Surface& s, std::string_view text, int64_t left, int64_t top, uint32_t back, uint32_t front,
               const PixelArea& clip);

@@ -262,20 +262,39 @@ bool ChangedInPlace(const OpList& before, const OpList& now, AreaScratch* scratc
     const bool same = now.Same(b[i], before, a[i]);
     OpCover cover{.place = OpPlace::Of(b[i]), .changed = !same};
     if (!same && !(cover.place == OpPlace::Of(a[i]))) return false;
+    cover.inkOnly =
+        !same && b[i].kind == Op::Kind::kText && b[i].back == a[i].back && now.Text(b[i]) == before.Text(a[i]);
     if (same && b[i].kind == Op::Kind::kBlit) {
       cover.stamp = b[i].stamp;
       cover.key = b[i].key;
     }
     covers.push_back(cover);
   }
-  // The covers hold all that the shown pixels depend on: the same covers, the same areas.
+  // A text in a new colour changes only its ink, which its words decide: worked out anew each time.
+  scratch->inkAreas.clear();
+  for (size_t i = 0; i < b.size(); ++i) {
+    if (!covers[i].inkOnly) continue;
+    const Op& text = b[i];
+    PixelArea ink;
+    const int64_t x = text.x, y = text.y;
+    const PixelArea area = drawing::TextInk(now.Text(text), &ink)
+                               ? Clipped(x + ink.x, y + ink.y, x + ink.x + ink.w, y + ink.y + ink.h, text.bounds)
+                               : text.bounds;
+    if (!area.Empty()) scratch->inkAreas.push_back(area);
+  }
+  // The covers hold all that the rest depends on: the same covers, the same areas.
   if (scratch->coversKnown && covers == scratch->lastCovers) return true;
   std::vector<PixelArea>& pieces = scratch->pieces;
   pieces.clear();
+  scratch->inPlaceTight = sources != nullptr;
   for (size_t i = 0; i < b.size(); ++i) {
-    if (!covers[i].changed) continue;
-    if (sources && b[i].kind == Op::Kind::kLine) AddShownLineAreas(b, i, covers, sources, scratch->mask, &pieces);
-    else AddPlaceAreas(covers[i].place, &pieces);
+    if (!covers[i].changed || covers[i].inkOnly) continue;
+    if (sources && b[i].kind == Op::Kind::kLine) {
+      AddShownLineAreas(b, i, covers, sources, scratch->mask, &pieces);
+    } else {
+      AddPlaceAreas(covers[i].place, &pieces);
+      scratch->inPlaceTight = false;
+    }
   }
   scratch->inPlaceJoined.clear();
   for (const PixelArea& piece : pieces) Join(piece, &scratch->inPlaceJoined);
@@ -354,13 +373,19 @@ void ChangedByMatching(const OpList& before, const OpList& now, AreaScratch* scr
 
 void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_t height, std::vector<PixelArea>* out,
                   AreaScratch* scratch, const Surface* sources) {
+  const bool fresh = out->empty();
   const bool inPlace = ChangedInPlace(before, now, scratch, sources);
   if (!inPlace) ChangedByMatching(before, now, scratch);
   const std::vector<PixelArea>& joined = inPlace ? scratch->inPlaceJoined : scratch->joined;
   if (out->empty()) out->assign(joined.begin(), joined.end());
   else
     for (const PixelArea& area : joined) Join(area, out);
+  if (inPlace)
+    for (const PixelArea& area : scratch->inkAreas) Join(area, out);
   Bound(width, height, out);
+  // Joined with areas the caller had, or bounded to the whole frame, they hold more.
+  const bool whole = out->size() == 1 && out->front() == PixelArea{0, 0, width, height};
+  scratch->tight = fresh && inPlace && scratch->inPlaceTight && !whole;
 }
 
 }  // namespace frame_record

@@ -83,12 +83,14 @@ struct OpPlace {
 };
 
 // What of an operation decides which pixels of those below it stay showing: its place, and for a blit
-// that matched the last frame's the sprite's content and key. For one that did not, `changed`.
+// that matched the last frame's the sprite's content and key. For one that did not, `changed`, and
+// `inkOnly` for a text that changed only its colour.
 struct OpCover {
   OpPlace place;
   uint64_t stamp = 0;
   uint16_t key = 0;
   bool changed = false;
+  bool inkOnly = false;
   friend bool operator==(const OpCover&, const OpCover&) = default;
 };
 
@@ -103,8 +105,12 @@ struct AreaScratch {
   std::vector<PixelArea> pieces, joined;
   std::vector<OpCover> covers, lastCovers;
   bool coversKnown = false;
-  std::vector<PixelArea> inPlaceJoined;
+  std::vector<PixelArea> inPlaceJoined, inkAreas;
+  bool inPlaceTight = false;  // inPlaceJoined holds only the shown pixels of lines in new colours
   PixelMask mask;
+  // The last call's areas hold next to only pixels that change: those of lines in new colours that
+  // show, and the ink of texts in new colours.
+  bool tight = false;
 };
 
 // The areas of a width x height frame outside which a frame drawn by `now` over the result of `before`
@@ -112,9 +118,10 @@ struct AreaScratch {
 // where they overlap into rectangles that do not overlap. Appended to `out`.
 // Where the lists hold the same operations in the same places and a line only changed its colour (the
 // selection marker at rest), only the pixels of that line that the later operations leave showing can
-// change; with `sources` (the frame `now` is drawn onto, whose operations' sprites may be read: it is
-// not drawn yet) those are worked out and the line hands on only their areas. Without it, or where the
-// lists differ otherwise, a line hands on bands of all its pixels.
+// change, and of a text in a new colour only its ink's. With `sources` (the frame `now` is drawn onto,
+// whose operations' sprites may be read: it is not drawn yet) those are worked out and the line hands
+// on only their areas. Without it, or where the lists differ otherwise, a line hands on bands of all
+// its pixels.
 void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_t height, std::vector<PixelArea>* out,
                   AreaScratch* scratch, const Surface* sources = nullptr);
 void ChangedAreas(const OpList& before, const OpList& now, int32_t width, int32_t height, std::vector<PixelArea>* out);

@@ -43,6 +43,7 @@ void ResetRecord(ScreenState& state) {
   state.frameUndescribed = false;
   state.shownDescribed = true;
   state.unshown.clear();
+  state.unshownTight = false;
 }
 
 // Whether operations onto `t` are recorded rather than drawn.
@@ -85,17 +86,24 @@ void SettleList(frame_record::OpList& ops, bool drawn, bool undescribed) {
   Surface& back = state.backBuffer;
   std::vector<PixelArea>& changed = state.changedScratch;
   changed.clear();
-  if (state.composeWhole || undescribed || !state.shownDescribed)
+  bool tight = false;
+  if (state.composeWhole || undescribed || !state.shownDescribed) {
     changed.push_back(back.Whole());
-  else
+  } else {
     // Sprites of operations not drawn yet have not changed since (or they would have been drawn).
     frame_record::ChangedAreas(state.shownOps, ops, back.width, back.height, &changed, &state.areaScratch,
                                drawn ? nullptr : &back);
+    tight = state.areaScratch.tight;
+  }
   if (!drawn) frame_record::DrawListIn(ops, back, changed);
   // The changed areas do not overlap; with nothing unshown (the frame after a present) they are what is.
-  if (state.unshown.empty()) state.unshown.assign(changed.begin(), changed.end());
-  else
+  if (state.unshown.empty()) {
+    state.unshown.assign(changed.begin(), changed.end());
+    state.unshownTight = tight;
+  } else {
     for (const PixelArea& a : changed) frame_record::AddArea(a, back.width, back.height, &state.unshown);
+    state.unshownTight = false;
+  }
   state.shownDescribed = !undescribed;
   state.shownOps.Swap(ops);
   ops.Clear();
@@ -290,7 +298,7 @@ Surface* ScreenFlip() {
   if (state.windowActive) {
     std::vector<platform::FrameArea>& changed = state.presentScratch;
     changed.clear();
-    for (const PixelArea& a : state.unshown) changed.push_back({a.x, a.y, a.w, a.h});
+    for (const PixelArea& a : state.unshown) changed.push_back({a.x, a.y, a.w, a.h, state.unshownTight});
     p.Present(state.backBuffer.pixels.data(), state.backBuffer.width, state.backBuffer.height, changed);
     state.unshown.clear();
   } else {

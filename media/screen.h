@@ -47,6 +47,7 @@ struct ScreenState {
   bool shownDescribed = true;      // the back buffer is shownOps drawn over the frame before
   bool composeWhole = false;       // every operation drawn as it comes and every frame handed on whole
   std::vector<PixelArea> unshown;  // where the back buffer changed since the platform last presented it
+  bool unshownTight = false;       // they hold next to only pixels that changed (frame_record's `tight`)
   std::vector<PixelArea> changedScratch;
   frame_record::AreaScratch areaScratch;
   std::vector<platform::FrameArea> presentScratch;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "media/drawing.h"
 #include "media/frame_record.h"
 #include "media/interface.h"
 #include "media/platform/font/font.h"
@@ -545,6 +546,121 @@ TEST(FrameRecord, FramesRecolouredInPlaceGiveWhatWholeCompositionGives) {
     }
     ExpectWhatWholeCompositionGives(frames);
   }
+}
+
+// A text in a new colour over the same box hands on only its ink: the box's other pixels keep the box's
+// colour whatever the text's. New words or a new box colour hand on the whole box.
+TEST(FrameRecord, ATextInANewColourHandsOnOnlyItsInk) {
+  using frame_record::Op;
+  test_support::FreshPlatform();
+  ASSERT_TRUE(font::Open());
+  const auto text = [](const char* words, uint32_t colour, uint32_t back) {
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(drawing::TextSize(words, &w, &h));
+    return std::pair{Op{.kind = Op::Kind::kText, .x = 10, .y = 20, .colour = colour, .back = back,
+                        .bounds = Clipped(0, 0, 100, 80, {10, 20, w, h})},
+                     std::string(words)};
+  };
+  const struct {
+    const char* name;
+    std::pair<Op, std::string> before, now;
+    bool inkOnly;
+  } kCases[] = {
+      {"a new colour", text("Level: 12", 0xFFFFFF, 0), text("Level: 12", 0x00FF00, 0), true},
+      {"new words", text("Level: 12", 0xFFFFFF, 0), text("Level: 13", 0xFFFFFF, 0), false},
+      {"a new colour and box colour", text("Level: 12", 0xFFFFFF, 0), text("Level: 12", 0x00FF00, 0x0000FF), false},
+  };
+  frame_record::AreaScratch kept;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(std::string(c.name) + ", pass " + std::to_string(pass));
+      frame_record::OpList before, now;
+      before.Add(c.before.first, c.before.second);
+      now.Add(c.now.first, c.now.second);
+      frame_record::AreaScratch fresh;
+      std::vector<PixelArea> areas;
+      frame_record::ChangedAreas(before, now, 100, 80, &areas, pass == 0 ? &fresh : &kept);
+      ASSERT_EQ(areas.size(), 1u);
+      const PixelArea box = c.now.first.bounds;
+      if (!c.inkOnly) {
+        EXPECT_EQ(areas[0], box);
+        continue;
+      }
+      PixelArea ink;
+      ASSERT_TRUE(drawing::TextInk(c.now.second, &ink));
+      EXPECT_EQ(areas[0], (PixelArea{box.x + ink.x, box.y + ink.y, ink.w, ink.h}));
+      EXPECT_LT(uint64_t(ink.w) * uint64_t(ink.h), uint64_t(box.w) * uint64_t(box.h));
+      // Every pixel the two draw differently lies in it.
+      Surface old, drawn;
+      for (Surface* s : {&old, &drawn}) {
+        s->width = 100, s->height = 80;
+        s->pixels.assign(100 * 80, 0x4321);
+      }
+      drawing::DrawText(old, c.before.second, 10, 20, c.before.first.back, c.before.first.colour, old.Whole());
+      drawing::DrawText(drawn, c.now.second, 10, 20, c.now.first.back, c.now.first.colour, drawn.Whole());
+      int differ = 0;
+      for (int32_t y = 0; y < 80; ++y)
+        for (int32_t x = 0; x < 100; ++x)
+          if (old.Row(y)[x] != drawn.Row(y)[x]) {
+            ++differ;
+            EXPECT_FALSE(Intersection(areas[0], {x, y, 1, 1}).Empty()) << x << "," << y;
+          }
+      EXPECT_GT(differ, 0);
+    }
+  test_support::FreshPlatform();
+}
+
+// The areas count as tight only where they are the pixels of lines in new colours that show and the
+// ink of texts in new colours: anything else the lists change may leave many of their pixels as they were.
+TEST(FrameRecord, AreasAreTightOnlyWhereTheyAreWhatShowsOfRecolouredLinesAndInk) {
+  using frame_record::Op;
+  test_support::FreshPlatform();
+  ASSERT_TRUE(font::Open());
+  Surface sprite;
+  sprite.width = sprite.height = 10;
+  sprite.pixels.assign(100, 0x1234);
+  const Surface frame;
+  const Op clear{.kind = Op::Kind::kClear, .bounds = {0, 0, 100, 80}};
+  const auto line = [](uint32_t colour) {
+    return Op{.kind = Op::Kind::kLine, .x = 5, .y = 5, .dx = 30, .dy = 10, .colour = colour, .bounds = {5, 5, 31, 11}};
+  };
+  const auto blit = [&](uint64_t stamp, int64_t x) {
+    return Op{.kind = Op::Kind::kBlit, .source = &sprite, .stamp = stamp, .key = 0xF81F, .x = x, .y = 40,
+              .bounds = {int32_t(x), 40, 10, 10}};
+  };
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(drawing::TextSize("Level: 4", &w, &h));
+  const auto text = [&](uint32_t colour, uint32_t back) {
+    return Op{.kind = Op::Kind::kText, .x = 20, .y = 50, .colour = colour, .back = back, .bounds = {20, 50, w, h}};
+  };
+  const struct {
+    const char* name;
+    std::vector<Op> before, now;
+    bool sources, callerHadAreas, tight;
+  } kCases[] = {
+      {"a line in a new colour", {clear, line(1), blit(3, 60)}, {clear, line(2), blit(3, 60)}, true, false, true},
+      {"and a text in a new colour", {clear, line(1), text(1, 0)}, {clear, line(2), text(2, 0)}, true, false, true},
+      {"without the sprites", {clear, line(1), blit(3, 60)}, {clear, line(2), blit(3, 60)}, false, false, false},
+      {"joined with the caller's", {clear, line(1), blit(3, 60)}, {clear, line(2), blit(3, 60)}, true, true, false},
+      {"a sprite with new pixels", {clear, line(1), blit(3, 60)}, {clear, line(1), blit(4, 60)}, true, false, false},
+      {"a sprite moved", {clear, line(1), blit(3, 60)}, {clear, line(1), blit(3, 70)}, true, false, false},
+      {"a text with a new box colour", {clear, text(1, 0)}, {clear, text(1, 5)}, true, false, false},
+  };
+  frame_record::AreaScratch kept;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& c : kCases) {
+      frame_record::OpList before, now;
+      for (const Op& op : c.before) before.Add(op, op.kind == Op::Kind::kText ? "Level: 4" : "");
+      for (const Op& op : c.now) now.Add(op, op.kind == Op::Kind::kText ? "Level: 4" : "");
+      frame_record::AreaScratch fresh;
+      frame_record::AreaScratch* scratch = pass == 0 ? &fresh : &kept;
+      std::vector<PixelArea> areas;
+      if (c.callerHadAreas) areas.push_back({90, 70, 5, 5});
+      frame_record::ChangedAreas(before, now, 100, 80, &areas, scratch, c.sources ? &frame : nullptr);
+      EXPECT_FALSE(areas.empty()) << c.name;
+      EXPECT_EQ(scratch->tight, c.tight) << c.name << ", pass " << pass;
+    }
+  test_support::FreshPlatform();
 }
 
 }  // namespace

@@ -232,6 +232,30 @@ TEST_P(ScreenPictureTest, ChangesCloseTogetherAreSentAsOneRectangle) {
   }
 }
 
+// An area the runtime knows to hold next to only changed pixels is drawn whole, without looking inside
+// it; one it does not is narrowed to the pixels that changed.
+TEST_P(ScreenPictureTest, ATightAreaIsDrawnAsItIs) {
+  picture_.SetFindChanges(true);
+  Frame f = Scene(0x6666);
+  Show(f, "the first scene");
+  const SharpScaler& scaler = picture_.Scaler();
+  for (const bool tight : {false, true}) {
+    // One pixel changes in the middle of a 40 x 30 area.
+    f[size_t(315) * kW + size_t(320)] ^= 0x7BEF;
+    const platform::FrameArea changed[] = {{300, 300, 40, 30, tight}};
+    const std::vector<Area> sent = Show(f, tight ? "tight" : "loose", changed);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], scaler.ScreenAreaOf(tight ? Area{300, 300, 40, 30} : Area{320, 315, 1, 1}));
+  }
+  // The pixels of a tight area not drawn before are still known as shown: a later loose area finds
+  // only what changed after.
+  f[size_t(310) * kW + size_t(305)] ^= 0x1234;
+  const platform::FrameArea loose[] = {{300, 300, 40, 30}};
+  const std::vector<Area> sent = Show(f, "loose after tight", loose);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], scaler.ScreenAreaOf({305, 310, 1, 1}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenPictureTest, testing::ValuesIn(kScreens),
                          [](const testing::TestParamInfo<Sizes>& info) {
                            return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -164,6 +166,38 @@ TEST(KeyLayoutTest, LettersGoByTheirLabelsAndTheOtherKeysByTheirPlace) {
   uint8_t keys[256];
   dvorak.Map(state.data(), int(state.size()), keys);
   for (int code = 0; code < 256; ++code) EXPECT_EQ(keys[code], code == DIK_S ? 0x80 : 0) << code;
+}
+
+// Every key down in SDL's states reads as its code, wherever it lies among them, and none past the
+// states' count.
+TEST(KeyLayoutTest, MapReadsEveryKeyDownAndNoStatePastTheCount) {
+  platform::KeyLayout qwerty;
+  qwerty.Build([](char letter) { return SDL_Scancode(SDL_SCANCODE_A + (letter - 'a')); });
+  const struct {
+    const char* name;
+    std::vector<SDL_Scancode> down;
+    int count;
+    std::vector<int> expected;
+  } kCases[] = {
+      {"none", {}, SDL_NUM_SCANCODES, {}},
+      {"the first letter alone", {SDL_SCANCODE_A}, SDL_NUM_SCANCODES, {DIK_A}},
+      {"two side by side", {SDL_SCANCODE_Q, SDL_SCANCODE_R}, SDL_NUM_SCANCODES, {DIK_Q, DIK_R}},
+      {"far apart", {SDL_SCANCODE_SPACE, SDL_SCANCODE_LEFT, SDL_SCANCODE_F11}, SDL_NUM_SCANCODES,
+       {DIK_SPACE, DIK_LEFT, DIK_F11}},
+      {"the last within a count that ends inside eight", {SDL_SCANCODE_SPACE}, SDL_SCANCODE_SPACE + 1, {DIK_SPACE}},
+      {"one past the count", {SDL_SCANCODE_SPACE}, SDL_SCANCODE_SPACE, {}},
+  };
+  for (const auto& c : kCases) {
+    std::vector<uint8_t> state(SDL_NUM_SCANCODES, 0);
+    for (SDL_Scancode s : c.down) state[size_t(s)] = 1;
+    uint8_t keys[256];
+    std::memset(keys, 0x55, sizeof keys);
+    qwerty.Map(state.data(), c.count, keys);
+    for (int code = 0; code < 256; ++code) {
+      const bool down = std::find(c.expected.begin(), c.expected.end(), code) != c.expected.end();
+      EXPECT_EQ(keys[code], down ? 0x80 : 0) << c.name << ", code " << code;
+    }
+  }
 }
 
 TEST(KeyLayoutTest, LettersTheLayoutHasNoKeyForStayInTheirPlace) {

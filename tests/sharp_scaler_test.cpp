@@ -68,8 +68,8 @@ TEST(SharpScaler, WholeNumberScalesShowEachPixelAsAnExactBlockAndLeaveTheBars) {
   struct Case {
     int w, h, k, ox, oy;
   };
-  for (const Case& c : {Case{800, 600, 1, 0, 0}, Case{1600, 1200, 2, 0, 0}, Case{2400, 1800, 3, 0, 0},
-                        Case{1600, 1300, 2, 0, 50}}) {
+  for (const Case& c : {Case{800, 600, 1, 0, 0}, Case{800, 650, 1, 0, 25}, Case{900, 600, 1, 50, 0},
+                        Case{1600, 1200, 2, 0, 0}, Case{2400, 1800, 3, 0, 0}, Case{1600, 1300, 2, 0, 50}}) {
     const Screen s = Scale(frame, c.w, c.h);
     int wrong = 0, barsTouched = 0;
     for (int y = 0; y < c.h; ++y)
@@ -290,6 +290,39 @@ TEST(SharpScaler, TheScreenAreaOfAChangeHoldsAllItReachesAndDrawnAloneGivesTheWh
       for (size_t i = 0; i < whole.px.size(); ++i) wrong += whole.px[i] != partly.px[i];
       EXPECT_EQ(wrong, 0) << c.w << "x" << c.h << " change at " << change.x << "," << change.y;
     }
+}
+
+// Rows scaled with AVX2's gathers and without give the same picture, at every kind of scale above 1,
+// for areas of any width and place, up to the picture's right edge.
+TEST(SharpScaler, WithAndWithoutGathersTheSamePicture) {
+  std::mt19937 random(5);
+  std::vector<uint16_t> frame(size_t(kW) * kH);
+  for (uint16_t& p : frame) p = uint16_t(random());
+  for (const auto& [w, h] : {std::pair{800, 600}, std::pair{801, 601}, std::pair{1280, 1024}, std::pair{1920, 1080},
+                             std::pair{1700, 1300}, std::pair{3840, 2160}}) {
+    SharpScaler gathered, plain;
+    gathered.Configure(kW, kH, w, h);
+    plain.Configure(kW, kH, w, h);
+    plain.SetWithoutGathers(true);
+    const Area picture = plain.Picture();
+    std::vector<Area> areas = {picture, {picture.x + picture.w - 3, picture.y, 3, 5}, {picture.x, picture.y, 1, 1}};
+    for (int i = 0; i < 40; ++i) {
+      const int x = picture.x + int(random() % uint32_t(picture.w)), y = picture.y + int(random() % uint32_t(picture.h));
+      areas.push_back({x, y, 1 + int(random() % uint32_t(picture.x + picture.w - x)), 1 + int(random() % 30)});
+    }
+    // Both screens get the same draws: they stay equal, and outside the area drawn nothing changes.
+    std::vector<uint32_t> withGathers(size_t(w) * size_t(h), 0x01020304), without = withGathers;
+    for (const Area& a : areas) {
+      gathered.Draw(frame.data(), a, withGathers.data(), size_t(w) * sizeof(uint32_t));
+      plain.Draw(frame.data(), a, without.data(), size_t(w) * sizeof(uint32_t));
+      int wrong = 0;
+      for (int y = a.y; y < std::min(a.y + a.h, h); ++y)
+        for (int x = a.x; x < std::min(a.x + a.w, w); ++x)
+          wrong += withGathers[size_t(y) * size_t(w) + size_t(x)] != without[size_t(y) * size_t(w) + size_t(x)];
+      EXPECT_EQ(wrong, 0) << w << "x" << h << " area " << a.x << "," << a.y << " " << a.w << "x" << a.h;
+    }
+    EXPECT_TRUE(withGathers == without) << w << "x" << h;
+  }
 }
 
 }  // namespace

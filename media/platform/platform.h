@@ -26,6 +26,9 @@ struct PlatformSound {
 // A rectangle of a frame: left, top, width, height.
 struct FrameArea {
   int x, y, w, h;
+  // The runtime knows it holds next to only pixels that changed: looking inside it for those that did
+  // not would find next to none.
+  bool tight = false;
 };
 
 class Platform {

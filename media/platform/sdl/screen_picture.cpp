@@ -105,7 +105,7 @@ const std::vector<Area>& ScreenPicture::Update(const uint16_t* frame, std::span<
     for (const platform::FrameArea& c : changed) {
       const Area a = Clip(whole, {c.x, c.y, c.w, c.h});
       if (a.Empty()) continue;
-      if (findChanges_) finder_.FindIn(frame, shown_.data(), frameW_, frameH_, a, &frameAreas_);
+      if (findChanges_ && !c.tight) finder_.FindIn(frame, shown_.data(), frameW_, frameH_, a, &frameAreas_);
       else frameAreas_.push_back(a);
     }
   }

@@ -199,7 +199,16 @@ uint8_t KeyLayout::Dik(SDL_Scancode scancode) const {
 void KeyLayout::Map(const uint8_t* sdlState, int count, uint8_t keys[256]) const {
   std::memset(keys, 0, 256);
   const int n = count < SDL_NUM_SCANCODES ? count : SDL_NUM_SCANCODES;
-  for (int s = 0; s < n; ++s)
+  // A few keys at most are down: eight states at a time are passed over while none is.
+  int s = 0;
+  for (; s + 8 <= n; s += 8) {
+    uint64_t word;
+    std::memcpy(&word, sdlState + s, sizeof word);
+    if (word == 0) continue;
+    for (int k = s; k < s + 8; ++k)
+      if (sdlState[k] && dik_[size_t(k)]) keys[dik_[size_t(k)]] = 0x80;
+  }
+  for (; s < n; ++s)
     if (sdlState[s] && dik_[size_t(s)]) keys[dik_[size_t(s)]] = 0x80;
 }
 

@@ -2,6 +2,8 @@
 // loops the compiler vectorises.
 #include "media/platform/sdl/sharp_scaler.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -67,6 +69,45 @@ __attribute__((target_clones("avx2", "default"))) void ScalePixels(const uint16_
   for (size_t k = 0; k < blocks; ++k)
     BlendPairs(reinterpret_cast<const uint8_t*>(pairs + k * kBlock), shares + k * kBlock * 4,
                reinterpret_cast<uint8_t*>(out + k * kBlock));
+}
+
+// n frame pixels widened into n screen pixels, as a scale of 1 shows them.
+__attribute__((target_clones("avx2", "default"))) void WidenPixels(const uint16_t* src, size_t n, uint32_t* out) {
+  for (size_t i = 0; i < n; ++i) out[i] = Rgb565ToXrgb(src[i]);
+}
+
+// Blend of 32 bytes in AVX2: widened to 16 bits, the first 16 by the shares in `low`, the others by
+// those in `high`, computed as Blend computes it (16-bit products and sums wrap alike).
+__attribute__((target("avx2"))) inline __m256i Blend32(__m256i a, __m256i b, __m256i low, __m256i high) {
+  __m256i half[2];
+  for (int h = 0; h < 2; ++h) {
+    const __m256i a16 = _mm256_cvtepu8_epi16(h ? _mm256_extracti128_si256(a, 1) : _mm256_castsi256_si128(a));
+    const __m256i b16 = _mm256_cvtepu8_epi16(h ? _mm256_extracti128_si256(b, 1) : _mm256_castsi256_si128(b));
+    const __m256i product = _mm256_mullo_epi16(_mm256_sub_epi16(a16, b16), h ? high : low);
+    const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(product, _mm256_slli_epi16(b16, 8)), _mm256_set1_epi16(128));
+    half[h] = _mm256_srli_epi16(sum, 8);
+  }
+  // The pack interleaves the halves' 128-bit lanes; the permutation puts them back in order.
+  return _mm256_permute4x64_epi64(_mm256_packus_epi16(half[0], half[1]), 0xD8);
+}
+
+// ScalePixels with AVX2's gathers: eight columns' two frame pixels fetched in two instructions and
+// blended by Blend32; the same colours in a third of the instructions.
+__attribute__((target("avx2"))) void ScalePixelsGathered(const uint16_t* src, int frameW, const int32_t* index,
+                                                         const uint16_t* shares, size_t n, uint32_t* wide,
+                                                         uint32_t* out) {
+  const int first = index[0], end = std::min(index[n - 1] + 2, frameW);
+  wide -= first;
+  for (int i = first; i < end; ++i) wide[i] = Rgb565ToXrgb(src[i]);
+  wide[end] = 0;
+  const int* base = reinterpret_cast<const int*>(wide);
+  for (size_t k = 0; k < n; k += kBlock) {
+    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + k));
+    const __m256i a = _mm256_i32gather_epi32(base, at, 4), b = _mm256_i32gather_epi32(base + 1, at, 4);
+    const auto* share = reinterpret_cast<const __m256i*>(shares + 4 * k);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
+                        Blend32(a, b, _mm256_loadu_si256(share), _mm256_loadu_si256(share + 1)));
+  }
 }
 
 }  // namespace
@@ -183,6 +224,11 @@ Area SharpScaler::ScreenAreaOf(const Area& frameArea) const {
 
 void SharpScaler::ScaleRow(const uint16_t* frame, int y, const Area& screenArea, uint32_t* out) {
   const size_t c0 = size_t(screenArea.x - picture_.x);
+  if (gathered_) {
+    ScalePixelsGathered(frame + size_t(y) * size_t(frameW_), frameW_, columnIndex_.data() + c0,
+                        byteShares_.data() + c0 * 4, size_t(screenArea.w), wide_.data(), out);
+    return;
+  }
   ScalePixels(frame + size_t(y) * size_t(frameW_), frameW_, columnIndex_.data() + c0, byteShares_.data() + c0 * 4,
               size_t(screenArea.w), wide_.data(), pairs_.data(), out);
 }
@@ -195,6 +241,13 @@ void SharpScaler::Draw(const uint16_t* frame, const Area& screenArea, uint32_t* 
   const Area area{x0, y0, x1 - x0, y1 - y0};
   if (averaged_) {
     DrawAveraged(frame, area, target, pitch);
+    return;
+  }
+  if (picture_.w == frameW_ && picture_.h == frameH_) {
+    // At a scale of 1 every screen pixel is one frame pixel's colour: nothing to gather or blend.
+    for (int sy = y0; sy < y1; ++sy)
+      WidenPixels(frame + size_t(sy - picture_.y) * size_t(frameW_) + size_t(x0 - picture_.x), size_t(area.w),
+                  reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target) + size_t(sy) * pitch) + x0);
     return;
   }
   const size_t rowBytes = size_t(area.w) * sizeof(uint32_t);

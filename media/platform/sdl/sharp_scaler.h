@@ -33,6 +33,9 @@ class SharpScaler {
   // Draws the screen pixels of `screenArea` (inside Picture()) from the frame into `target`, whose rows
   // are `pitch` bytes apart and whose (0, 0) is the screen's top left.
   void Draw(const uint16_t* frame, const Area& screenArea, uint32_t* target, size_t pitch);
+  // Scales rows without AVX2's gathers, as on a processor that has none (for tests: both ways give
+  // the same picture).
+  void SetWithoutGathers(bool without) { gathered_ = !without && __builtin_cpu_supports("avx2"); }
 
  private:
   // One screen column or row of the picture: the frame pixel it starts in, and that pixel's share of
@@ -67,6 +70,7 @@ class SharpScaler {
   std::vector<Tap> columns_, rows_;
   std::vector<Span> columnSpans_, rowSpans_;
   bool averaged_ = false;  // the picture is smaller than the frame
+  bool gathered_ = __builtin_cpu_supports("avx2");
   Footprints columnFeet_, rowFeet_;
   // Per column of the area being drawn: the sums of red, green and blue over a screen row's frame rows.
   std::vector<uint64_t> sums_;

@@ -44,7 +44,6 @@ constexpr StickKey kStick[] = {
     {SDL_CONTROLLER_AXIS_LEFTY, +1, DIK_DOWN},
 };
 
-
 // A stick counts as pushed past half its travel, so that a worn stick resting a little off its centre
 // and a thumb resting on it select nothing.
 constexpr int kHalfTravel = SDL_JOYSTICK_AXIS_MAX / 2 + 1;
@@ -100,7 +99,6 @@ void OpenPlugged() {
     if (SDL_GameController* c = SDL_GameControllerOpen(i)) controllers.open.push_back(c);
   }
 }
-
 
 }  // namespace
 

@@ -27,6 +27,14 @@ void AddArea(std::vector<Area>* areas, const Area& a) {
   areas->assign(1, box);
 }
 
+// Copies area `a` of `from` into `to`, both pictures with rows `width` pixels apart.
+void CopyArea(const uint32_t* from, const Area& a, int width, uint32_t* to) {
+  for (int y = a.y; y < a.y + a.h; ++y) {
+    const size_t at = size_t(y) * size_t(width) + size_t(a.x);
+    std::memcpy(to + at, from + at, size_t(a.w) * sizeof(uint32_t));
+  }
+}
+
 }  // namespace
 
 std::vector<std::unique_ptr<PictureBuffer>> PictureBuffers::Resize(int width, int height) {
@@ -143,10 +151,7 @@ PictureBuffers::Take PictureBuffers::Unstage(const std::vector<Area>& areas, Roo
   deferredInARow_ = 0;
   uint32_t* to = Newest()->pixels;
   for (const Area& a : unstaged_) {
-    for (int y = a.y; y < a.y + a.h; ++y) {
-      const size_t at = size_t(y) * size_t(width_) + size_t(a.x);
-      std::memcpy(to + at, staging_->pixels + at, size_t(a.w) * sizeof(uint32_t));
-    }
+    CopyArea(staging_->pixels, a, width_, to);
     NoteStagedRows(a);
   }
   staged_ = false;
@@ -182,11 +187,7 @@ void PictureBuffers::BringUpToDate(Slot* to) const {
     std::memcpy(pixels, from, size_t(width_) * size_t(height_) * sizeof(uint32_t));
     return;
   }
-  for (const Area& a : to->lacks)
-    for (int y = a.y; y < a.y + a.h; ++y) {
-      const size_t at = size_t(y) * size_t(width_) + size_t(a.x);
-      std::memcpy(pixels + at, from + at, size_t(a.w) * sizeof(uint32_t));
-    }
+  for (const Area& a : to->lacks) CopyArea(from, a, width_, pixels);
 }
 
 void PictureBuffers::LetSparesGo() {

@@ -175,6 +175,11 @@ bool PlaceWindow(SdlPlatform::Video& v) {
   return true;
 }
 
+// The frame the picture shows, copied here, where the picture keeps it.
+void CopyShown(SdlPlatform::Video& v) {
+  if (!v.picture.Shown().empty()) v.shown.assign(v.picture.Shown().begin(), v.picture.Shown().end());
+}
+
 // While the picture keeps the frame it shows, a copy of it here would only take memory (a frame's worth).
 void LetShownGo(SdlPlatform::Video& v) {
   if (!v.picture.Shown().empty()) std::vector<uint16_t>().swap(v.shown);
@@ -204,7 +209,7 @@ void SdlPlatform::SetPresentWhole(bool whole) { video_->picture.SetAlwaysWhole(w
 void SdlPlatform::SetFindChanges(bool find) {
   Video& v = *video_;
   // From now on the frame shown is kept here.
-  if (!find && !v.picture.Shown().empty()) v.shown.assign(v.picture.Shown().begin(), v.picture.Shown().end());
+  if (!find) CopyShown(v);
   v.picture.SetFindChanges(find);
   LetShownGo(v);
 }
@@ -422,7 +427,7 @@ bool SdlPlatform::PumpWindowEvents() {
         if (v.open) {
           const FrameArea all[] = {{0, 0, v.frameWidth, v.frameHeight}};
           // A copy: drawing whole, the picture starts its own from black.
-          if (!v.picture.Shown().empty()) v.shown.assign(v.picture.Shown().begin(), v.picture.Shown().end());
+          CopyShown(v);
           if (!DrawFrame(v.shown.data(), all, /*whole=*/true) || !v.canvas->Show(v.drawn))
             v.picture.Invalidate(/*bars=*/true);
           LetShownGo(v);

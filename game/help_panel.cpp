@@ -128,7 +128,7 @@ void Text(int32_t x, int32_t y, const Colour& c, const std::string& text) {
 // 18 pixels apart, as the control lines of the playing screen, so that every key finds room.
 void Lines(const Line* lines, size_t count, int32_t* y) {
   for (size_t i = 0; i < count; ++i, *y += 18) {
-    if (lines[i].key) Text(kTextX + 12, *y, kHeading, lines[i].key);
+    Text(kTextX + 12, *y, kHeading, lines[i].key);
     Text(kValueX, *y, kBody, lines[i].value);
   }
 }

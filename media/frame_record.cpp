@@ -300,8 +300,10 @@ bool ChangedInPlace(const OpList& before, const OpList& now, AreaScratch* scratc
   for (const PixelArea& piece : pieces) Join(piece, &scratch->inPlaceJoined);
   // Areas worked out without the sprites are all of each line, and are not kept for the covers.
   scratch->coversKnown = sources != nullptr;
-  if (scratch->coversKnown) GatherNear(&scratch->inPlaceJoined);
-  if (scratch->coversKnown) scratch->lastCovers.swap(covers);
+  if (scratch->coversKnown) {
+    GatherNear(&scratch->inPlaceJoined);
+    scratch->lastCovers.swap(covers);
+  }
   return true;
 }
 

@@ -47,11 +47,17 @@ std::string ResolveGamePath(std::string_view name, FileUse use) {
   return state.dataFolder.value_or(ProgramFolder()) + std::string(name);
 }
 
-void MakePlayerFolder() {
-  const FolderState& state = runtime::Get().folder;
-  // A folder that cannot be made shows when the file cannot be created in it.
-  if (state.playerFolder && !state.playerFolder->empty()) (void)data_layout::MakeSaveFolder(*state.playerFolder);
+namespace {
+
+// Makes a missing folder of the player's (mode 0700); none set, or empty, is no folder to make. A folder
+// that cannot be made shows when the file cannot be created in it.
+void MakeFolderIfAny(const std::optional<std::string>& folder) {
+  if (folder && !folder->empty()) (void)data_layout::MakeSaveFolder(*folder);
 }
+
+}  // namespace
+
+void MakePlayerFolder() { MakeFolderIfAny(runtime::Get().folder.playerFolder); }
 
 void UseSettingsFolder(const std::string& folder) { runtime::Get().folder.settingsFolder = folder; }
 
@@ -61,11 +67,7 @@ std::string SettingsPath() {
   return state.settingsFolder->empty() ? std::string() : *state.settingsFolder + data_layout::kSettingsFileName;
 }
 
-void MakeSettingsFolder() {
-  const FolderState& state = runtime::Get().folder;
-  // As with the save, a folder that cannot be made shows when the file cannot be created in it.
-  if (state.settingsFolder && !state.settingsFolder->empty()) (void)data_layout::MakeSaveFolder(*state.settingsFolder);
-}
+void MakeSettingsFolder() { MakeFolderIfAny(runtime::Get().folder.settingsFolder); }
 
 namespace {
 

@@ -49,6 +49,17 @@ __attribute__((target_clones("avx2", "default"))) void BlendBytes(const uint8_t*
   if (n % 32 != 0) BlendBlock(a + n - 32, b + n - 32, share, out + n - 32);
 }
 
+// The frame pixels of row `src` (width frameW) that n screen columns from index[0] to index[n - 1]
+// start in, widened once into `wide`, and the one after them that their last seam may blend in; past
+// the frame's edge a zero, which only a share of 256 meets. The result is indexed by frame column.
+inline uint32_t* WidenColumns(const uint16_t* src, int frameW, const int32_t* index, size_t n, uint32_t* wide) {
+  const int first = index[0], end = std::min(index[n - 1] + 2, frameW);
+  wide -= first;
+  for (int i = first; i < end; ++i) wide[i] = Rgb565ToXrgb(src[i]);
+  wide[end] = 0;
+  return wide;
+}
+
 // One row of n screen columns from the frame row `src` (width frameW): column k starts in frame
 // pixel index[k] and blends in the next by the shares of its bytes. `wide` and `pairs` are scratch;
 // `index`, `shares` and `out` reach a block further, and what lands there is not used.
@@ -56,12 +67,7 @@ __attribute__((target_clones("avx2", "default"))) void ScalePixels(const uint16_
                                                                     const int32_t* index, const uint16_t* shares,
                                                                     size_t n, uint32_t* wide, uint64_t* pairs,
                                                                     uint32_t* out) {
-  // Each frame pixel of the row's columns widened once, and the one after them that their last
-  // seam may blend in; past the frame's edge a zero, which only a share of 256 meets.
-  const int first = index[0], end = std::min(index[n - 1] + 2, frameW);
-  wide -= first;
-  for (int i = first; i < end; ++i) wide[i] = Rgb565ToXrgb(src[i]);
-  wide[end] = 0;
+  wide = WidenColumns(src, frameW, index, n, wide);
   const size_t blocks = (n + kBlock - 1) / kBlock;
   // A gather, which no vector loop does cheaply: unrolled by the block, three instructions a column.
 #pragma GCC unroll 8
@@ -96,11 +102,7 @@ __attribute__((target("avx2"))) inline __m256i Blend32(__m256i a, __m256i b, __m
 __attribute__((target("avx2"))) void ScalePixelsGathered(const uint16_t* src, int frameW, const int32_t* index,
                                                          const uint16_t* shares, size_t n, uint32_t* wide,
                                                          uint32_t* out) {
-  const int first = index[0], end = std::min(index[n - 1] + 2, frameW);
-  wide -= first;
-  for (int i = first; i < end; ++i) wide[i] = Rgb565ToXrgb(src[i]);
-  wide[end] = 0;
-  const int* base = reinterpret_cast<const int*>(wide);
+  const int* base = reinterpret_cast<const int*>(WidenColumns(src, frameW, index, n, wide));
   for (size_t k = 0; k < n; k += kBlock) {
     const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + k));
     const __m256i a = _mm256_i32gather_epi32(base, at, 4), b = _mm256_i32gather_epi32(base + 1, at, 4);
